@@ -1,0 +1,79 @@
+#include "driver/log.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "driver/run_state.h"
+
+std::string StrFormatV(const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (n <= 0) return std::string();
+  std::string out(static_cast<std::size_t>(n), '\0');
+  std::vsnprintf(out.data(), out.size() + 1, format, args);
+  return out;
+}
+
+std::string StrFormat(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string out = StrFormatV(format, args);
+  va_end(args);
+  return out;
+}
+
+const char* SourceFileName(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
+void StepTrace(const char* text) {
+  if (DebugMode) std::printf("%s\n", text);
+}
+
+void PrintDiag(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  DiagText = StrFormatV(format, args);
+  va_end(args);
+  if (DiagText.size() > kDiagTextMax) DiagText.resize(kDiagTextMax);
+  if (DebugMode) std::printf("%s\n", DiagText.c_str());
+}
+
+void SetRunFailure(int state, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  ResultDetail = StrFormatV(format, args);
+  va_end(args);
+  if (ResultDetail.size() > kResultDetailMax) ResultDetail.resize(kResultDetailMax);
+  RunState = state;
+}
+
+void PrintError(const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+static void LogTo(FILE* stream, const char* format, va_list args) {
+  if (!DebugMode) return;
+  std::string text = StrFormatV(format, args);
+  if (text.size() > kLogTextMax) text.resize(kLogTextMax);
+  std::fprintf(stream, "%s\n", text.c_str());
+}
+
+int LogError(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  LogTo(stderr, format, args);
+  va_end(args);
+  return 1;
+}
+
+int LogTrace(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  LogTo(stdout, format, args);
+  va_end(args);
+  return 1;
+}

@@ -1,0 +1,27 @@
+#include "driver/run_state.h"
+
+std::string InputMibDir;
+std::string OutputMibDir;
+std::string WorkDir;
+std::string ProgramDir;
+std::string MibDir;
+int OutputDirGiven = 0;
+int WorkDirGiven = 0;
+int DebugMode = 0;
+int ConvertWarning = 0;
+int RunState = 0;
+std::string ResultDetail;
+std::string DiagText;
+CMibChktbl theMibChktbl;
+
+void ResetRunState() {
+  InputMibDir.clear();
+  OutputMibDir.clear();
+  WorkDir.clear();
+  ProgramDir.clear();
+  MibDir.clear();
+  OutputDirGiven = WorkDirGiven = DebugMode = ConvertWarning = RunState = 0;
+  ResultDetail.clear();
+  DiagText.clear();
+  theMibChktbl.Clear();
+}

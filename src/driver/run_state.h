@@ -1,0 +1,51 @@
+// The state that the steps of one run share. It is process-wide and single-threaded; no
+// other file adds global state of its own.
+#ifndef KVQO_DRIVER_RUN_STATE_H_
+#define KVQO_DRIVER_RUN_STATE_H_
+
+#include <string>
+
+#include "catalog/mib_chktbl.h"
+
+// Full paths of the three directories of the run.
+extern std::string InputMibDir;
+extern std::string OutputMibDir;
+extern std::string WorkDir;
+// Directory of the running program, without a trailing separator.
+extern std::string ProgramDir;
+// The installation's directory of compiled modules (copy of theMibChktbl.GetMibDir()).
+extern std::string MibDir;
+
+extern int OutputDirGiven;
+extern int WorkDirGiven;
+extern int DebugMode;       // -d: console trace
+extern int ConvertWarning;  // the current module compiled with compiler warnings
+
+// Result state of the run: 0 success, 1 directory error, 2 usage, 3 file open,
+// 6 directory listing, 8 file copy.
+extern int RunState;
+// Text that fills the result message (at most kResultDetailMax characters).
+extern std::string ResultDetail;
+// The last diagnostic line (at most kDiagTextMax characters).
+extern std::string DiagText;
+
+inline constexpr std::size_t kResultDetailMax = 4095;
+inline constexpr std::size_t kDiagTextMax = 4095;
+
+// The one check table of the program.
+extern CMibChktbl theMibChktbl;
+
+enum RunStateValue {
+  kRunOk = 0,
+  kRunDirectoryError = 1,
+  kRunUsage = 2,
+  kRunFileOpen = 3,
+  kRunDirectoryList = 6,
+  kRunFileCopy = 8,
+};
+
+// Puts every value above back to its start-up state (for tests that run several times in
+// one process).
+void ResetRunState();
+
+#endif  // KVQO_DRIVER_RUN_STATE_H_

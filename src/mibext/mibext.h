@@ -1,0 +1,24 @@
+// DEFS-to-MIB conversion: the entry point and the failure record it fills.
+#ifndef KVQO_MIBEXT_MIBEXT_H_
+#define KVQO_MIBEXT_MIBEXT_H_
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr std::size_t kConvertMsgSize = 260;  // at most 257 characters used
+inline constexpr std::size_t kLoadTraceSize = 131072;
+
+struct ConvertErrorInfo {
+  std::int32_t code;    // message-table id of the failure (2002 ... 2013)
+  std::int32_t detail;  // C runtime error number of a failed file operation, else 0
+  std::int32_t line;    // fixed number identifying the failure site
+  char msg[kConvertMsgSize];
+};
+
+// Converts `defs_path` (and every .DEFS file it includes, found in MibDir and WorkDir)
+// into the .MIB tree file `mib_path`. `load_trace` is a buffer of kLoadTraceSize bytes.
+// Returns 1 when the .MIB file was written, 0 on failure with `info` filled.
+int KvMibExDfsToMib(ConvertErrorInfo* info, const char* defs_path, const char* mib_path,
+                    char* load_trace);
+
+#endif  // KVQO_MIBEXT_MIBEXT_H_

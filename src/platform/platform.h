@@ -1,0 +1,120 @@
+// The one layer between the tool and the operating system. Nothing outside src/platform
+// calls the operating system directly; standard C/C++ I/O (fopen, fread, rename, remove)
+// is used freely elsewhere.
+#ifndef KVQO_PLATFORM_PLATFORM_H_
+#define KVQO_PLATFORM_PLATFORM_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The path separator of this platform. Never write a literal separator elsewhere.
+inline constexpr char kPathSep = '/';
+inline constexpr const char* kPathSepStr = "/";
+
+// Error numbers shared with the Windows C runtime and system error codes.
+inline constexpr int kErrFileNotFound = 2;   // ENOENT / ERROR_FILE_NOT_FOUND
+inline constexpr int kErrAccess = 13;        // EACCES
+inline constexpr int kErrMoreData = 234;     // ERROR_MORE_DATA
+
+// Longest path the platform accepts (PATH_MAX less the terminator).
+std::size_t MaxPathLength();
+
+// Lexical absolute path: current directory + relative text, "." and ".." folded,
+// repeated separators collapsed, trailing separator dropped (except the root). Symbolic
+// links are not resolved and the path need not exist. Returns false when the current
+// directory cannot be read, the text is empty, or the result is longer than
+// MaxPathLength().
+bool FullPath(const std::string& path, std::string* out);
+
+// Joins a directory and a name with one separator.
+std::string JoinPath(const std::string& dir, const std::string& name);
+
+struct DirEntry {
+  std::string name;
+  bool is_dir = false;
+};
+
+// Lists one directory. `pattern` is "*.*" (every entry, "." and ".." included) or
+// "*<suffix>" (names ending in the suffix, case as written, e.g. "*.DEFS"). Entries come in
+// byte order of their names. Returns 0, or an error number: kErrFileNotFound when nothing
+// matches, errno when the directory cannot be read.
+int ListDirectory(const std::string& dir, const std::string& pattern,
+                  std::vector<DirEntry>* out);
+
+// access(F_OK) and access(R_OK | W_OK).
+bool Exists(const std::string& path);
+bool IsReadWritable(const std::string& path);
+bool IsDirectory(const std::string& path);
+
+// mkdir of one level. Returns 0 or errno.
+int MakeDirectory(const std::string& path);
+
+// Byte-identical copy replacing the target, keeping the source's modification time.
+// Returns 0 or errno. Copying a file onto itself is refused with EINVAL.
+int CopyFile(const std::string& from, const std::string& to);
+
+// unlink. Returns 0 or errno.
+int RemoveFile(const std::string& path);
+
+// rename. Returns 0 or errno.
+int RenameFile(const std::string& from, const std::string& to);
+
+struct FileStat {
+  std::uint32_t mtime = 0;  // seconds since the epoch, as unsigned 32-bit
+  std::uint64_t size = 0;
+  bool is_dir = false;
+};
+// stat. Returns 0 or errno.
+int StatFile(const std::string& path, FileStat* out);
+
+// Full path of the running program (/proc/self/exe); empty on failure.
+std::string GetProgramPath();
+
+// ---- Registry: HKEY_LOCAL_MACHINE read from a .reg export file ----
+// The file is named by KVQO_REGISTRY, else /etc/kestrane/registry.reg.
+std::string RegistryFilePath();
+
+inline constexpr std::size_t kRegValueBufferSize = 260;
+
+// Opens `key` (below HKEY_LOCAL_MACHINE, "\\"-separated, case-insensitive). Returns 0 and
+// fills `handle`, or 2 when the file or key is missing.
+struct RegKey {
+  std::vector<std::pair<std::string, std::string>> values;  // name, value (unescaped)
+};
+int RegOpenKey(const std::string& key, RegKey* handle);
+// Reads a string value into at most `buffer_size` bytes (terminator included). Returns 0,
+// 2 when the value is missing, 234 when it does not fit.
+int RegQueryValue(const RegKey& handle, const std::string& name, std::string* out,
+                  std::size_t buffer_size = kRegValueBufferSize);
+
+// ---- Processes ----
+struct Process {
+  int pid = 0;
+};
+// Starts `program` with `args` (argv[1..]) in `dir`, sharing the standard streams, no shell.
+// Returns 0, or -9 with errno in *sys_error when the program cannot be started (missing,
+// not executable, bad directory).
+int StartProcess(const std::string& program, const std::vector<std::string>& args,
+                 const std::string& dir, Process* process, int* sys_error);
+// Waits without limit. Returns 0 with the exit code (128 + N for a child killed by signal
+// N), or -11 with errno.
+int WaitProcess(const Process& process, int* exit_code, int* sys_error);
+
+// ---- Messages ----
+// True when the user's locale (LC_ALL, else LC_MESSAGES, else LANG) starts with "ja".
+bool UserWantsJapanese();
+// The code set named by the user's locale ("UTF-8" when none is named).
+std::string UserCodeSet();
+// Converts UTF-8 text to `codeset` with iconv; the text unchanged for UTF-8 or when the
+// conversion is not available.
+std::string ConvertFromUtf8(const std::string& text, const std::string& codeset);
+// Chooses the text for the user: Japanese (converted to the user's code set) for a
+// Japanese locale, English otherwise. A null Japanese text falls back to English.
+std::string LocalizedText(const char* english, const char* japanese_utf8);
+
+}  // namespace platform
+
+#endif  // KVQO_PLATFORM_PLATFORM_H_

@@ -1,0 +1,38 @@
+// Byte-level token scanner over MIB source text, the module recognisers built on it, and
+// the path helpers shared by the steps that read MIB files.
+#ifndef KVQO_SCAN_SCANNER_H_
+#define KVQO_SCAN_SCANNER_H_
+
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+inline constexpr std::size_t kTokenBufferSize = 129;  // 128 token bytes and a NUL
+
+// Reads the next token into `token` (kTokenBufferSize bytes). 1 = a token is in the
+// buffer, 0 = the input ended before any token byte.
+int ReadToken(FILE* fp, char* token);
+void SkipComment(FILE* fp);
+void SkipQuotedText(FILE* fp);
+void SkipPastChar(FILE* fp, const char* set);
+// 1 when a token equal to `word` was read (stream just after its delimiter), 0 at end.
+int FindToken(FILE* fp, const char* word);
+bool MatchesDefinitionPhrase(const std::deque<std::string>& window);
+// The token in front of the next "DEFINITIONS" "::=" "BEGIN", or "" at end of input.
+std::string ReadModuleName(FILE* fp);
+// The next module's name if an "END" token follows its header, else "".
+std::string ReadNextModule(FILE* fp);
+// 1 = done; 0 = the file cannot be opened (RunState 3 set).
+int CollectModuleNames(const std::string& path, std::vector<std::string>* names);
+
+// Path helpers on the platform separator.
+std::string GetBaseName(const std::string& path);
+std::string GetFileName(const std::string& path);
+std::string CopyFileNamePart(const std::string& path);
+
+// True when a module name can stand as a file name in a directory of ours: not empty,
+// not "." or "..", no path separator, no NUL or control byte.
+bool IsUsableModuleName(const std::string& name);
+
+#endif  // KVQO_SCAN_SCANNER_H_

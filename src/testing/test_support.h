@@ -1,0 +1,50 @@
+// Helpers shared by the tests: scratch directories, whole-file I/O, running programs.
+#ifndef KVQO_TESTING_TEST_SUPPORT_H_
+#define KVQO_TESTING_TEST_SUPPORT_H_
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// A fresh directory under $TMPDIR (or /tmp), removed with its content on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  // path() + "/" + name
+  std::string Sub(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);  // "" when missing
+bool FileExists(const std::string& path);
+void MakeDirs(const std::string& path);
+// Sorted names of a directory's entries ("." and ".." left out).
+std::vector<std::string> ListNames(const std::string& dir);
+
+struct RunResult {
+  int exit_code = -1;  // 128 + N for a signal
+  std::string out;
+  std::string err;
+};
+// Runs argv[0] with the arguments, no shell, with the given extra environment entries
+// ("NAME=value") and current directory ("" = unchanged).
+RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+              const std::string& cwd = "");
+
+// Paths of the build and the source tree.
+std::string BinaryDir();
+std::string SourceDir();
+// ../shared/corpus beside the project, or "" when absent.
+std::string CorpusDir();
+
+}  // namespace testing_support
+
+#endif  // KVQO_TESTING_TEST_SUPPORT_H_

@@ -3,13 +3,44 @@
 #define KVQO_COMPILE_COMPILE_DRIVER_H_
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
-inline constexpr std::size_t kErrorTextSize = 131072;  // 131,071 characters and a NUL
+#include "compile/error_text.h"
+#include "platform/platform.h"
 
 // source: <OutputMibDir>/<Module>.my; defs_path: <WorkDir>/<Module>.DEFS; error_text and
 // load_trace: buffers of kErrorTextSize bytes. Returns 0 when the module compiled, else a
 // negative code with the reason in error_text.
 int KvMibExMosyV2(const char* source, const char* defs_path, char* error_text,
                   char* load_trace);
+
+// Return codes of KvMibExMosyV2.
+inline constexpr int kCompileOk = 0;
+inline constexpr int kCompileFailed = -1;
+inline constexpr int kCompileFileError = -2;
+inline constexpr int kCompileParameterError = -5;
+inline constexpr int kCompileStartError = -9;
+inline constexpr int kCompileWaitError = -11;
+inline constexpr int kCompileSourceMissing = -14;
+
+// Starts `program` with `args` in `directory`, no shell. Returns 0 with the process, or -9
+// with the system error code in *sys_error (set to 0 first when given).
+int KvMibExExecInDir(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& directory, platform::Process* process,
+                     int* sys_error);
+
+// Waits without time limit for the process to end and reads its exit code (128 + N for a
+// child killed by signal N). Returns 0, or -11 with the system error code. Both outputs
+// are set to 0 first when given.
+int KvMibExWait(const platform::Process& process, int* exit_code, int* sys_error);
+
+// The module's base name: the text after the last separator, cut at its last ".", and
+// upper-cased unless it holds the escape character or a byte above 0x80.
+std::string ModuleBaseName(const std::string& path);
+
+// True for the SMI module of RFC 1155 (RFC1155-SMI), whose installed .DEFS replaces the
+// compiler's output.
+bool IsRfc1155Module(const std::string& name);
 
 #endif  // KVQO_COMPILE_COMPILE_DRIVER_H_

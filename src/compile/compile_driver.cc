@@ -1,0 +1,275 @@
+#include "compile/compile_driver.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "driver/log.h"
+#include "driver/run_state.h"
+#include "mibext/mibext.h"
+#include "scan/scanner.h"
+
+namespace {
+
+constexpr char kSep = platform::kPathSep;
+
+// Compiler exit codes.
+constexpr int kExitOk = 0;
+constexpr int kExitErrors = 1;
+constexpr int kExitErrOpen = 2;
+constexpr int kExitLogOpen = 3;
+constexpr int kExitInputOpen = 4;
+constexpr int kExitOutputOpen = 5;
+constexpr int kExitParameter = 6;
+constexpr int kExitErrWrite = 7;
+constexpr int kExitWarnings = 8;
+
+// Reads the compiler's report into *text as a NUL-terminated string. Only the first
+// kErrorTextMax bytes are read: that is all the error text can hold, and a runaway report
+// must not cost unbounded memory. Returns 0, or -1 with the reason in *text.
+int ReadCompilerReport(const std::string& path, std::string* text) {
+  if (!platform::Exists(path)) {
+    *text = StrFormat("%s is Not Found", path.c_str());
+    return kCompileFailed;
+  }
+  platform::FileStat st;
+  int e = platform::StatFile(path, &st);
+  if (e != 0) {
+    *text = StrFormat("It failed in fopen(file=%s err=%d)", path.c_str(), e);
+    return kCompileFailed;
+  }
+  std::size_t size = st.size < kErrorTextMax ? static_cast<std::size_t>(st.size) : kErrorTextMax;
+  std::string buffer;
+  try {
+    buffer.assign(size + 1, '\0');
+  } catch (const std::bad_alloc&) {
+    *text = StrFormat("alloc error(err=%d)", ENOMEM);
+    return kCompileFailed;
+  }
+  FILE* fp = std::fopen(path.c_str(), "rb");
+  if (fp == nullptr) {
+    *text = StrFormat("It failed in fopen(file=%s err=%d)", path.c_str(), errno);
+    return kCompileFailed;
+  }
+  errno = 0;
+  // One item of the whole size: an empty or shrunken file reads no item.
+  std::size_t items = size > 0 ? std::fread(buffer.data(), size, 1, fp) : 0;
+  int read_errno = errno;
+  std::fclose(fp);
+  if (items != 1) {
+    *text = StrFormat("It failed in fread(file=%s err=%d)", path.c_str(), read_errno);
+    return kCompileFailed;
+  }
+  *text = std::string(buffer.c_str());
+  return 0;
+}
+
+bool TooLong(const std::string& path) { return path.size() > platform::MaxPathLength(); }
+
+}  // namespace
+
+int KvMibExExecInDir(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& directory, platform::Process* process,
+                     int* sys_error) {
+  if (sys_error != nullptr) *sys_error = 0;
+  int local_error = 0;
+  int r = platform::StartProcess(program, args, directory, process, &local_error);
+  if (r != 0) {
+    if (sys_error != nullptr) *sys_error = local_error;
+    return kCompileStartError;
+  }
+  return 0;
+}
+
+int KvMibExWait(const platform::Process& process, int* exit_code, int* sys_error) {
+  if (exit_code != nullptr) *exit_code = 0;
+  if (sys_error != nullptr) *sys_error = 0;
+  int code = 0;
+  int local_error = 0;
+  int r = platform::WaitProcess(process, &code, &local_error);
+  if (r != 0) {
+    if (sys_error != nullptr) *sys_error = local_error;
+    return kCompileWaitError;
+  }
+  if (exit_code != nullptr) *exit_code = code;
+  return 0;
+}
+
+std::string ModuleBaseName(const std::string& path) {
+  std::size_t sep = path.rfind(kSep);
+  std::string name = sep == std::string::npos ? path : path.substr(sep + 1);
+  std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.resize(dot);
+  // Names in a multibyte code page keep their bytes: upper-casing would corrupt them.
+  for (unsigned char c : name) {
+    if (c == 27 || c > 0x80) return name;
+  }
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return name;
+}
+
+bool IsRfc1155Module(const std::string& name) {
+  std::size_t pos = name.find("1155");
+  if (pos == std::string::npos || pos == 0) return false;
+  auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (is_digit(name[pos - 1])) return false;
+  if (pos + 4 < name.size() && is_digit(name[pos + 4])) return false;
+  return name.find("RFC") != std::string::npos;
+}
+
+int KvMibExMosyV2(const char* source, const char* defs_path, char* error_text,
+                  char* load_trace) {
+  LogTrace("KvMibExMosyV2::(%s, %s) start", source ? source : "null",
+           defs_path ? defs_path : "null");
+  if (source == nullptr || defs_path == nullptr || error_text == nullptr ||
+      load_trace == nullptr) {
+    if (error_text != nullptr) SetErrorText(error_text, "parameter error");
+    LogError("KvMibExMosyV2::parameter error");
+    return kCompileParameterError;
+  }
+
+  platform::FileStat st;
+  int e = platform::StatFile(source, &st);
+  if (e != 0) {
+    LogError("KvMibExMosyV2::stat() error (%d)", e);
+    if (e == platform::kErrFileNotFound) {
+      SetErrorText(error_text, StrFormat("%s not found", source));
+      return kCompileSourceMissing;
+    }
+    if (e == platform::kErrAccess) {
+      SetErrorText(error_text, StrFormat("%s access error", source));
+      return kCompileFileError;
+    }
+    SetErrorText(error_text, StrFormat("stat(%s) error (%d)", source, e));
+    return kCompileFileError;
+  }
+
+  const std::string name = ModuleBaseName(source);
+  // The name becomes part of file names in the scratch and work directories; one that
+  // would not stay a plain file name there is refused before anything runs.
+  if (!IsUsableModuleName(name)) {
+    SetErrorText(error_text,
+                 StrFormat("%s: the module name cannot be used as a file name", source));
+    LogError("KvMibExMosyV2::module name error (%s)", source);
+    return kCompileParameterError;
+  }
+
+  const std::string scratch = StrFormat("%s%ctmp", WorkDir.c_str(), kSep);
+  const std::string compiler_output = StrFormat("%s%c%s.DEFS", scratch.c_str(), kSep, name.c_str());
+  const std::string conversion_output = StrFormat("%s%c%s.MIB", scratch.c_str(), kSep, name.c_str());
+  const std::string report = StrFormat("%s%c%s.err", scratch.c_str(), kSep, name.c_str());
+  const std::string final_defs = StrFormat("%s%c%s.DEFS", WorkDir.c_str(), kSep, name.c_str());
+  const std::string final_mib = StrFormat("%s%c%s.MIB", WorkDir.c_str(), kSep, name.c_str());
+  const std::string installed_rfc1155 =
+      StrFormat("%s%c..%cmib%cRFC1155.DEFS", ProgramDir.c_str(), kSep, kSep, kSep);
+  const std::string program = StrFormat("%s%cmosy", ProgramDir.c_str(), kSep);
+  for (const std::string* path : {&compiler_output, &conversion_output, &report, &final_defs,
+                                  &final_mib, &installed_rfc1155, &program}) {
+    if (TooLong(*path)) {
+      SetErrorText(error_text, StrFormat("path too long (%s)", path->c_str()));
+      LogError("KvMibExMosyV2::path too long (%s)", path->c_str());
+      return kCompileParameterError;
+    }
+  }
+  LogTrace("KvMibExMosyV2::cmdpath = %s",
+           StrFormat("\"%s\" -o \"%s\" \"%s\"", program.c_str(), compiler_output.c_str(), source)
+               .c_str());
+
+  platform::Process process;
+  int sys_error = 0;
+  int r = KvMibExExecInDir(program, {"-o", compiler_output, source}, scratch, &process,
+                           &sys_error);
+  if (r != 0) {
+    SetErrorText(error_text, StrFormat("KvMibExExecInDir(mosy_v2) error (%d:%d)", r, sys_error));
+    LogError("KvMibExMosyV2::KvMibExExecInDir(mosy_v2) error (%d:%d)", r, sys_error);
+    return r;
+  }
+  LogTrace("KvMibExMosyV2::mosy_v2 pid = %d", process.pid);
+  int exit_code = 0;
+  r = KvMibExWait(process, &exit_code, &sys_error);
+  if (r != 0) {
+    SetErrorText(error_text, StrFormat("KvMibExWait(mosy_v2) error (%d:%d)", r, sys_error));
+    LogError("KvMibExMosyV2::KvMibExWait(mosy_v2) error (%d:%d)", r, sys_error);
+    return r;
+  }
+  LogTrace("KvMibExMosyV2::mosy_v2 exit_code = %d", exit_code);
+
+  std::string text;
+  switch (exit_code) {
+    case kExitOk:
+      break;
+    case kExitErrors:
+      ReadCompilerReport(report, &text);
+      SetErrorText(error_text, text);
+      return kCompileFailed;
+    case kExitWarnings:
+      r = ReadCompilerReport(report, &text);
+      SetErrorText(error_text, text);
+      if (r != 0) return kCompileFailed;
+      ConvertWarning = 1;
+      break;
+    case kExitErrOpen:
+      SetErrorText(error_text, StrFormat("It fails to open file.(file=%s.err)", name.c_str()));
+      return kCompileFailed;
+    case kExitLogOpen:
+      SetErrorText(error_text, StrFormat("It fails to open file.(file=%s.log)", name.c_str()));
+      return kCompileFailed;
+    case kExitInputOpen:
+      SetErrorText(error_text, StrFormat("It fails to open file.(file=%s)", source));
+      return kCompileFailed;
+    case kExitOutputOpen:
+      SetErrorText(error_text,
+                   StrFormat("It fails to open file.(file=%s)", compiler_output.c_str()));
+      return kCompileFailed;
+    case kExitParameter:
+      SetErrorText(error_text, "mosy.exe Parameter Error");
+      return kCompileFailed;
+    case kExitErrWrite:
+      SetErrorText(error_text, StrFormat("It fails to write file.(file=%s.err)", name.c_str()));
+      return kCompileFailed;
+    default:  // also a compiler killed by a signal (128 + N)
+      SetErrorText(error_text, "mosy.exe Other Error");
+      return kCompileFailed;
+  }
+
+  const bool rfc1155 = IsRfc1155Module(name);
+  if (rfc1155) {
+    // The installation's own RFC1155.DEFS stands for the compiler's output.
+    int copy_error = platform::CopyFile(installed_rfc1155, compiler_output);
+    if (copy_error == 0) {
+      LogError("CopyFile() - %s, %s", installed_rfc1155.c_str(), compiler_output.c_str());
+    } else {
+      LogError("CopyFile() failed!! - %s, %s, %d", installed_rfc1155.c_str(),
+               compiler_output.c_str(), copy_error);
+    }
+  } else {
+    ConvertErrorInfo info;
+    std::memset(&info, 0, sizeof(info));
+    if (KvMibExDfsToMib(&info, compiler_output.c_str(), conversion_output.c_str(),
+                        load_trace) == 0) {
+      AppendErrorText(error_text, ConvertErrorLine(info));
+      LogError("KvMibExMosyV2::KvMibExDfsToMib() error msg=%s", error_text);
+      return kCompileFailed;
+    }
+  }
+
+  auto move = [&](const std::string& from, const std::string& to) {
+    platform::RemoveFile(to);
+    int rename_error = platform::RenameFile(from, to);
+    if (rename_error != 0) {
+      AppendErrorText(error_text, StrFormat("rename(%s) error (%d)", to.c_str(), rename_error));
+      LogError("KvMibExMosyV2::rename(%s) error (%d)", to.c_str(), rename_error);
+      return false;
+    }
+    return true;
+  };
+  if (!move(compiler_output, final_defs)) return kCompileFileError;
+  if (!rfc1155 && !move(conversion_output, final_mib)) return kCompileFileError;
+  platform::RemoveFile(compiler_output);
+  platform::RemoveFile(conversion_output);
+  LogTrace("KvMibExMosyV2::SUCCESS");
+  return kCompileOk;
+}

@@ -1,0 +1,104 @@
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "driver/driver.h"
+#include "driver/log.h"
+#include "driver/run_state.h"
+#include "platform/platform.h"
+
+namespace {
+
+enum class Awaited { kNone, kOutput, kWork };
+
+bool IsOption(const char* arg) {
+  // Only "-" introduces an option here: every absolute path begins with the separator.
+  return arg[0] == '-' || (platform::kPathSep != '/' && arg[0] == '/');
+}
+
+bool EqualsIgnoreCase(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
+
+}  // namespace
+
+int ParseCommandLine(int argc, const char* const* argv) {
+  Awaited awaited = Awaited::kNone;
+  bool input_seen = false;
+  std::string input, output, work;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (IsOption(arg)) {
+      if (awaited != Awaited::kNone) return 0;
+      const char* opt = arg + 1;
+      if (EqualsIgnoreCase(opt, "d")) {
+        DebugMode = 1;
+      } else if (EqualsIgnoreCase(opt, "o")) {
+        awaited = Awaited::kOutput;
+      } else if (EqualsIgnoreCase(opt, "w")) {
+        awaited = Awaited::kWork;
+      } else if (opt[0] == 'o' || opt[0] == 'O') {
+        output = opt + 1;
+        OutputDirGiven = 1;
+      } else if (opt[0] == 'w' || opt[0] == 'W') {
+        work = opt + 1;
+        WorkDirGiven = 1;
+      } else {
+        return 0;
+      }
+      continue;
+    }
+    if (awaited == Awaited::kOutput) {
+      output = arg;
+      OutputDirGiven = 1;
+    } else if (awaited == Awaited::kWork) {
+      work = arg;
+      WorkDirGiven = 1;
+    } else {
+      if (input_seen) return 0;
+      input = arg;
+      input_seen = true;
+    }
+    awaited = Awaited::kNone;
+  }
+  if (awaited != Awaited::kNone || !input_seen) return 0;
+  if (!OutputDirGiven) output = input + platform::kPathSep + "out";
+  if (!WorkDirGiven) work = input + platform::kPathSep + "work";
+  // A directory too long for the platform is refused, never cut.
+  if (!platform::FullPath(input, &InputMibDir) || !platform::FullPath(output, &OutputMibDir) ||
+      !platform::FullPath(work, &WorkDir)) {
+    return 0;
+  }
+  if (InputMibDir == OutputMibDir || OutputMibDir == WorkDir || InputMibDir == WorkDir) return 0;
+  return 1;
+}
+
+std::string ProgramDirOf(const std::string& program_path) {
+  std::size_t sep = program_path.rfind(platform::kPathSep);
+  if (sep == std::string::npos) return program_path;
+  return program_path.substr(0, sep);
+}
+
+void GetProgramDir() { ProgramDir = ProgramDirOf(platform::GetProgramPath()); }
+
+void ReportResult() {
+  switch (RunState) {
+    case kRunOk:
+      if (DebugMode) std::printf("complete.\n");
+      break;
+    case kRunUsage:
+      std::fprintf(stderr, "%s", "usage: InputMibDir [-o OutputMibDir] [-w WorkDir]\n");
+      break;
+    case kRunFileOpen:
+      std::fprintf(stderr, "Failed to open file. ( %s )\n", ResultDetail.c_str());
+      break;
+    case kRunDirectoryList:
+      std::fprintf(stderr, "Failed to open directory. ( %s )\n", ResultDetail.c_str());
+      break;
+    case kRunFileCopy:
+      std::fprintf(stderr, "Failed to file copy. ( %s )\n", ResultDetail.c_str());
+      break;
+    default:
+      break;
+  }
+}

@@ -1,0 +1,23 @@
+// The run driver: command line, directories, settings, the run sequence and its result.
+#ifndef KVQO_DRIVER_DRIVER_H_
+#define KVQO_DRIVER_DRIVER_H_
+
+#include <string>
+
+// 1 when the command line is valid; fills InputMibDir, OutputMibDir, WorkDir and the flags.
+int ParseCommandLine(int argc, const char* const* argv);
+// Fills ProgramDir from the running program's path.
+void GetProgramDir();
+// Cuts a program path at its last separator (a path without one stays whole).
+std::string ProgramDirOf(const std::string& program_path);
+// Reads the installation directory and stores the five paths in theMibChktbl. Returns 1.
+int SetParam(const std::string& input_dir, const std::string& output_dir);
+// Checks and creates the directories of the run (RunState 1 and a message on failure).
+// Returns 1 to go on.
+int PrepareDirectories();
+// Prints the result message for RunState.
+void ReportResult();
+// The whole run; returns the exit status.
+int RunMain(int argc, const char* const* argv);
+
+#endif  // KVQO_DRIVER_DRIVER_H_

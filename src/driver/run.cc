@@ -1,0 +1,82 @@
+#include <cstdio>
+#include <string>
+
+#include "catalog/catalogue.h"
+#include "catalog/compile_report.h"
+#include "catalog/ordering.h"
+#include "driver/driver.h"
+#include "driver/log.h"
+#include "driver/run_state.h"
+#include "platform/platform.h"
+#include "regularize/regularize.h"
+
+namespace {
+
+int DirectoryFailure(const char* format, const std::string& dir) {
+  PrintError(StrFormat(format, dir.c_str()));
+  RunState = kRunDirectoryError;
+  ResultDetail = dir;
+  return 0;
+}
+
+// A default directory is created when it is missing or not readable and writable; a given
+// one must exist.
+int CheckOrCreate(const std::string& dir, bool given, const char* missing_message,
+                  const char* create_message) {
+  if (given) {
+    if (!platform::Exists(dir)) return DirectoryFailure(missing_message, dir);
+    return 1;
+  }
+  if (!platform::IsReadWritable(dir) && platform::MakeDirectory(dir) != 0) {
+    return DirectoryFailure(create_message, dir);
+  }
+  return 1;
+}
+
+}  // namespace
+
+int PrepareDirectories() {
+  if (!platform::Exists(InputMibDir)) {
+    return DirectoryFailure("Input directory doesn't exist. ( directory = %s )", InputMibDir);
+  }
+  if (!CheckOrCreate(OutputMibDir, OutputDirGiven, "Output directory doesn't exist. ( directory = %s )",
+                     "Failed to create Output directory. ( directory = %s )")) {
+    return 0;
+  }
+  if (!CheckOrCreate(WorkDir, WorkDirGiven, "Work directory doesn't exist. ( directory = %s )",
+                     "Failed to create Work directory. ( directory = %s )")) {
+    return 0;
+  }
+  const std::string tmp = WorkDir + platform::kPathSep + "tmp";
+  if (tmp.size() > platform::MaxPathLength()) {
+    return DirectoryFailure("Work directory path is too long. ( directory = %s )", WorkDir);
+  }
+  if (!platform::Exists(tmp) && platform::MakeDirectory(tmp) != 0) {
+    return DirectoryFailure("Failed to create Work directory. ( directory = %s )", tmp);
+  }
+  return 1;
+}
+
+int RunMain(int argc, const char* const* argv) {
+  CompileOrderArray order;
+  WorkingMap working;
+  ResultDetail.clear();
+  ProgramDir.clear();
+  MibDir.clear();
+
+  if (!ParseCommandLine(argc, argv)) {
+    RunState = kRunUsage;
+  } else if (PrepareDirectories()) {
+    GetProgramDir();
+    SetParam(InputMibDir, OutputMibDir);
+    MibDir = theMibChktbl.GetMibDir();
+    if (LoadCompiledMib() && RegularizesMibFile() && LoadMibInfoFromOutputDirMibFile()) {
+      GetCompileOrderArray(&working, &order);
+      CreateCompileOrderFile(order, working);
+    }
+  }
+  ReportResult();
+  ReleaseCompileOrder(&order, &working);
+  std::fflush(stdout);
+  return RunState != 0 ? 1 : 0;
+}

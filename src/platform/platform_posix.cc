@@ -1,0 +1,420 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <iconv.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+std::size_t MaxPathLength() { return PATH_MAX - 1; }
+
+bool FullPath(const std::string& path, std::string* out) {
+  if (path.empty()) return false;
+  std::string text;
+  if (path[0] != kPathSep) {
+    char cwd[PATH_MAX];
+    if (!::getcwd(cwd, sizeof cwd)) return false;
+    text = std::string(cwd) + kPathSep + path;
+  } else {
+    text = path;
+  }
+  std::vector<std::string> parts;
+  std::size_t i = 0;
+  while (i <= text.size()) {
+    std::size_t j = text.find(kPathSep, i);
+    if (j == std::string::npos) j = text.size();
+    std::string part = text.substr(i, j - i);
+    if (part.empty() || part == ".") {
+      // repeated separator or current directory
+    } else if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else {
+      parts.push_back(part);
+    }
+    i = j + 1;
+  }
+  std::string result;
+  for (const auto& p : parts) result += kPathSep + p;
+  if (result.empty()) result.push_back(kPathSep);
+  if (result.size() > MaxPathLength()) return false;
+  *out = result;
+  return true;
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  if (!dir.empty() && dir.back() == kPathSep) return dir + name;
+  return dir + kPathSep + name;
+}
+
+static bool MatchesPattern(const std::string& name, const std::string& pattern) {
+  if (pattern == "*.*" || pattern == "*") return true;
+  if (!pattern.empty() && pattern[0] == '*') {
+    std::string suffix = pattern.substr(1);
+    return name.size() >= suffix.size() &&
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+  }
+  return name == pattern;
+}
+
+int ListDirectory(const std::string& dir, const std::string& pattern,
+                  std::vector<DirEntry>* out) {
+  out->clear();
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return errno ? errno : kErrFileNotFound;
+  errno = 0;
+  while (struct dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (!MatchesPattern(name, pattern)) continue;
+    DirEntry entry;
+    entry.name = name;
+    if (e->d_type == DT_DIR) {
+      entry.is_dir = true;
+    } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+      struct stat st;
+      entry.is_dir = ::stat(JoinPath(dir, name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    out->push_back(std::move(entry));
+  }
+  ::closedir(d);
+  std::sort(out->begin(), out->end(),
+            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  return out->empty() ? kErrFileNotFound : 0;
+}
+
+bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+bool IsReadWritable(const std::string& path) {
+  return ::access(path.c_str(), R_OK | W_OK) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int MakeDirectory(const std::string& path) {
+  return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+}
+
+int CopyFile(const std::string& from, const std::string& to) {
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  struct stat src;
+  if (::fstat(in, &src) != 0 || S_ISDIR(src.st_mode)) {
+    int e = S_ISDIR(src.st_mode) ? EISDIR : errno;
+    ::close(in);
+    return e;
+  }
+  struct stat dst;
+  if (::stat(to.c_str(), &dst) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
+    ::close(in);
+    return EINVAL;  // truncating the target would destroy the source
+  }
+  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out < 0) {
+    int e = errno;
+    ::close(in);
+    return e;
+  }
+  static thread_local char buf[1 << 16];
+  int result = 0;
+  for (;;) {
+    ssize_t n = ::read(in, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      result = errno;
+      break;
+    }
+    char* p = buf;
+    while (n > 0) {
+      ssize_t w = ::write(out, p, static_cast<std::size_t>(n));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        result = errno;
+        break;
+      }
+      p += w;
+      n -= w;
+    }
+    if (result) break;
+  }
+  if (::close(out) != 0 && result == 0) result = errno;
+  ::close(in);
+  if (result == 0) {
+    struct timespec times[2] = {src.st_atim, src.st_mtim};
+    ::utimensat(AT_FDCWD, to.c_str(), times, 0);
+  }
+  return result;
+}
+
+int RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
+int RenameFile(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int StatFile(const std::string& path, FileStat* out) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return errno;
+  out->mtime = static_cast<std::uint32_t>(st.st_mtime);
+  out->size = static_cast<std::uint64_t>(st.st_size);
+  out->is_dir = S_ISDIR(st.st_mode);
+  return 0;
+}
+
+std::string GetProgramPath() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return std::string();
+  return std::string(buf, static_cast<std::size_t>(n));
+}
+
+// ---- Registry ----
+
+std::string RegistryFilePath() {
+  const char* env = std::getenv("KVQO_REGISTRY");
+  if (env && *env) return env;
+  return "/etc/kestrane/registry.reg";
+}
+
+static std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Reads a .reg file as UTF-8 / ANSI text (a UTF-16LE export is converted by dropping the
+// zero high bytes of its ASCII text, which is all the key and value names use here).
+static std::string ReadRegText(const std::string& path, bool* ok) {
+  std::ifstream in(path, std::ios::binary);
+  *ok = static_cast<bool>(in);
+  if (!in) return std::string();
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+      static_cast<unsigned char>(bytes[1]) == 0xFE) {
+    std::string narrow;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      if (bytes[i + 1] == 0) narrow.push_back(bytes[i]);
+      else narrow.push_back('?');
+    }
+    return narrow;
+  }
+  if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+  return bytes;
+}
+
+// Parses a quoted .reg string starting at text[i] == '"'. Returns false when unterminated.
+static bool ParseQuoted(const std::string& text, std::size_t* i, std::string* out) {
+  out->clear();
+  std::size_t p = *i + 1;
+  while (p < text.size()) {
+    char c = text[p];
+    if (c == '\\' && p + 1 < text.size()) {
+      out->push_back(text[p + 1]);
+      p += 2;
+      continue;
+    }
+    if (c == '"') {
+      *i = p + 1;
+      return true;
+    }
+    out->push_back(c);
+    ++p;
+  }
+  return false;
+}
+
+int RegOpenKey(const std::string& key, RegKey* handle) {
+  handle->values.clear();
+  bool ok = false;
+  std::string text = ReadRegText(RegistryFilePath(), &ok);
+  if (!ok) return kErrFileNotFound;
+  const std::string wanted = Lower("HKEY_LOCAL_MACHINE\\" + key);
+  bool header_seen = false, in_key = false, found = false;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos) continue;
+    line.erase(0, first);
+    if (!header_seen) {
+      if (line == "REGEDIT4" || line == "Windows Registry Editor Version 5.00") {
+        header_seen = true;
+        continue;
+      }
+      return kErrFileNotFound;  // not a registry export
+    }
+    if (line[0] == ';') continue;
+    if (line[0] == '[') {
+      std::size_t close = line.rfind(']');
+      std::string name = close == std::string::npos ? line.substr(1) : line.substr(1, close - 1);
+      in_key = Lower(name) == wanted;
+      found = found || in_key;
+      continue;
+    }
+    if (!in_key || line[0] != '"') continue;
+    std::size_t i = 0;
+    std::string name, value;
+    if (!ParseQuoted(line, &i, &name)) continue;
+    if (i >= line.size() || line[i] != '=') continue;
+    ++i;
+    if (i >= line.size() || line[i] != '"') continue;  // only string values are read
+    if (!ParseQuoted(line, &i, &value)) continue;
+    handle->values.emplace_back(name, value);
+  }
+  return found ? 0 : kErrFileNotFound;
+}
+
+int RegQueryValue(const RegKey& handle, const std::string& name, std::string* out,
+                  std::size_t buffer_size) {
+  const std::string wanted = Lower(name);
+  for (auto it = handle.values.rbegin(); it != handle.values.rend(); ++it) {
+    if (Lower(it->first) != wanted) continue;
+    if (it->second.size() + 1 > buffer_size) return kErrMoreData;
+    *out = it->second;
+    return 0;
+  }
+  return kErrFileNotFound;
+}
+
+// ---- Processes ----
+
+int StartProcess(const std::string& program, const std::vector<std::string>& args,
+                 const std::string& dir, Process* process, int* sys_error) {
+  if (sys_error) *sys_error = 0;
+  // The child reports a failed chdir or exec through a close-on-exec pipe.
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    if (sys_error) *sys_error = errno;
+    return -9;
+  }
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    int e = errno;
+    ::close(fds[0]);
+    ::close(fds[1]);
+    if (sys_error) *sys_error = e;
+    return -9;
+  }
+  if (pid == 0) {
+    ::close(fds[0]);
+    int e = 0;
+    if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
+      e = errno;
+    } else {
+      ::execv(program.c_str(), argv.data());
+      e = errno;
+    }
+    ssize_t ignored = ::write(fds[1], &e, sizeof e);
+    (void)ignored;
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  int child_error = 0;
+  ssize_t n;
+  do {
+    n = ::read(fds[0], &child_error, sizeof child_error);
+  } while (n < 0 && errno == EINTR);
+  ::close(fds[0]);
+  if (n == static_cast<ssize_t>(sizeof child_error)) {
+    ::waitpid(pid, nullptr, 0);
+    if (sys_error) *sys_error = child_error;
+    return -9;
+  }
+  process->pid = pid;
+  return 0;
+}
+
+int WaitProcess(const Process& process, int* exit_code, int* sys_error) {
+  if (exit_code) *exit_code = 0;
+  if (sys_error) *sys_error = 0;
+  int status = 0;
+  pid_t r;
+  do {
+    r = ::waitpid(process.pid, &status, 0);
+  } while (r < 0 && errno == EINTR);
+  if (r < 0) {
+    if (sys_error) *sys_error = errno;
+    return -11;
+  }
+  int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (exit_code) *exit_code = code;
+  return 0;
+}
+
+// ---- Messages ----
+
+static std::string UserLocale() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return v;
+  }
+  return std::string();
+}
+
+bool UserWantsJapanese() { return UserLocale().rfind("ja", 0) == 0; }
+
+std::string UserCodeSet() {
+  std::string locale = UserLocale();
+  std::size_t dot = locale.find('.');
+  if (dot == std::string::npos) return "UTF-8";
+  std::string cs = locale.substr(dot + 1);
+  std::size_t at = cs.find('@');
+  if (at != std::string::npos) cs.erase(at);
+  std::string key;
+  for (char c : cs) {
+    if (c != '-' && c != '_') key.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  }
+  if (key == "utf8") return "UTF-8";
+  if (key == "sjis" || key == "shiftjis" || key == "cp932" || key == "windows31j") return "SHIFT_JIS";
+  if (key == "eucjp" || key == "ujis") return "EUC-JP";
+  return cs.empty() ? "UTF-8" : cs;
+}
+
+std::string ConvertFromUtf8(const std::string& text, const std::string& codeset) {
+  if (codeset == "UTF-8" || text.empty()) return text;
+  iconv_t cd = ::iconv_open(codeset.c_str(), "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return text;
+  std::string out(text.size() * 4 + 16, '\0');
+  char* in_p = const_cast<char*>(text.data());
+  std::size_t in_left = text.size();
+  char* out_p = out.data();
+  std::size_t out_left = out.size();
+  std::size_t r = ::iconv(cd, &in_p, &in_left, &out_p, &out_left);
+  ::iconv_close(cd);
+  if (r == static_cast<std::size_t>(-1)) return text;
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+std::string LocalizedText(const char* english, const char* japanese_utf8) {
+  if (japanese_utf8 && UserWantsJapanese()) {
+    return ConvertFromUtf8(japanese_utf8, UserCodeSet());
+  }
+  return english ? english : "";
+}
+
+}  // namespace platform

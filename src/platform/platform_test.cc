@@ -1,0 +1,201 @@
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <cstdlib>
+
+#include "testing/test_support.h"
+
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+TEST(FullPathTest, FoldsLexically) {
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  const std::string here = cwd;
+  struct Case {
+    std::string in, want;
+  } cases[] = {
+      {"/a/b/c", "/a/b/c"},
+      {"/a//b///c/", "/a/b/c"},
+      {"/a/./b/../c", "/a/c"},
+      {"/..", "/"},
+      {"/", "/"},
+      {"/a/b/../../..", "/"},
+      {"x/y", here + "/x/y"},
+      {".", here},
+      {"x/../../z", here.substr(0, here.rfind('/')) + "/z"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    ASSERT_TRUE(platform::FullPath(c.in, &out)) << c.in;
+    EXPECT_EQ(out, c.want.empty() ? "/" : c.want) << c.in;
+  }
+  std::string out;
+  EXPECT_FALSE(platform::FullPath("", &out));
+  EXPECT_FALSE(platform::FullPath("/" + std::string(platform::MaxPathLength() + 1, 'a'), &out));
+}
+
+TEST(ListDirectoryTest, SortedByBytesWithPatterns) {
+  TempDir t;
+  for (const char* n : {"b.DEFS", "B.DEFS", "a.defs", "_x", "z.DEFS"}) WriteFile(t.Sub(n), "");
+  mkdir(t.Sub("dir.DEFS").c_str(), 0777);
+  std::vector<platform::DirEntry> all;
+  ASSERT_EQ(platform::ListDirectory(t.path(), "*.*", &all), 0);
+  std::vector<std::string> names;
+  for (const auto& e : all) names.push_back(e.name + (e.is_dir ? "/" : ""));
+  EXPECT_EQ(names, (std::vector<std::string>{"./", "../", "B.DEFS", "_x", "a.defs", "b.DEFS",
+                                             "dir.DEFS/", "z.DEFS"}));
+  std::vector<platform::DirEntry> defs;
+  ASSERT_EQ(platform::ListDirectory(t.path(), "*.DEFS", &defs), 0);
+  names.clear();
+  for (const auto& e : defs) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"B.DEFS", "b.DEFS", "dir.DEFS", "z.DEFS"}));
+
+  TempDir empty;
+  EXPECT_EQ(platform::ListDirectory(empty.path(), "*.DEFS", &defs), platform::kErrFileNotFound);
+  EXPECT_EQ(platform::ListDirectory(t.Sub("missing"), "*.*", &defs), platform::kErrFileNotFound);
+}
+
+TEST(FileOpsTest, AccessMkdirCopyRenameStat) {
+  TempDir t;
+  EXPECT_FALSE(platform::Exists(t.Sub("d")));
+  EXPECT_EQ(platform::MakeDirectory(t.Sub("d")), 0);
+  EXPECT_EQ(platform::MakeDirectory(t.Sub("d")), EEXIST);
+  EXPECT_EQ(platform::MakeDirectory(t.Sub("x/y")), ENOENT);  // one level only
+  EXPECT_TRUE(platform::IsDirectory(t.Sub("d")));
+  EXPECT_TRUE(platform::IsReadWritable(t.Sub("d")));
+
+  const std::string bytes("a\r\nb\0\xff", 6);
+  WriteFile(t.Sub("src"), bytes);
+  struct utimbuf old_time = {1000000000, 1000000000};
+  ASSERT_EQ(utime(t.Sub("src").c_str(), &old_time), 0);
+  WriteFile(t.Sub("dst"), "longer old content that must go");
+  ASSERT_EQ(platform::CopyFile(t.Sub("src"), t.Sub("dst")), 0);
+  EXPECT_EQ(ReadFile(t.Sub("dst")), bytes);
+  platform::FileStat st;
+  ASSERT_EQ(platform::StatFile(t.Sub("dst"), &st), 0);
+  EXPECT_EQ(st.mtime, 1000000000u);
+  EXPECT_EQ(st.size, 6u);
+  EXPECT_EQ(platform::CopyFile(t.Sub("src"), t.Sub("src")), EINVAL);
+  EXPECT_EQ(ReadFile(t.Sub("src")), bytes);
+  EXPECT_EQ(platform::CopyFile(t.Sub("missing"), t.Sub("dst")), ENOENT);
+  EXPECT_EQ(platform::CopyFile(t.Sub("src"), t.Sub("nodir/dst")), ENOENT);
+
+  EXPECT_EQ(platform::RenameFile(t.Sub("dst"), t.Sub("moved")), 0);
+  EXPECT_EQ(platform::RemoveFile(t.Sub("moved")), 0);
+  EXPECT_EQ(platform::RemoveFile(t.Sub("moved")), ENOENT);
+  EXPECT_EQ(platform::StatFile(t.Sub("moved"), &st), ENOENT);
+}
+
+TEST(ProgramPathTest, IsThisTest) {
+  std::string p = platform::GetProgramPath();
+  EXPECT_NE(p.find("platform_test"), std::string::npos) << p;
+}
+
+class RegistryTest : public ::testing::Test {
+ protected:
+  void Use(const std::string& text) {
+    WriteFile(dir_.Sub("reg.reg"), text);
+    setenv("KVQO_REGISTRY", dir_.Sub("reg.reg").c_str(), 1);
+  }
+  void TearDown() override { unsetenv("KVQO_REGISTRY"); }
+  TempDir dir_;
+};
+
+TEST_F(RegistryTest, BothHeadersEscapesAndCase) {
+  for (const char* header : {"REGEDIT4", "Windows Registry Editor Version 5.00"}) {
+    Use(std::string(header) +
+        "\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Kestrane\\CurrentVersion]\r\n"
+        "\"DM FullPathName\"=\"C:\\\\Kestrane \\\"dm\\\"\"\r\n"
+        "\"Other\"=dword:00000001\r\n");
+    platform::RegKey key;
+    ASSERT_EQ(platform::RegOpenKey("software\\corvane\\KESTRANE\\CurrentVersion", &key), 0);
+    std::string v;
+    ASSERT_EQ(platform::RegQueryValue(key, "dm fullpathname", &v), 0);
+    EXPECT_EQ(v, "C:\\Kestrane \"dm\"");
+    EXPECT_EQ(platform::RegQueryValue(key, "Other", &v), 2);  // not a string value
+    EXPECT_EQ(platform::RegQueryValue(key, "Missing", &v), 2);
+    EXPECT_EQ(platform::RegOpenKey("SOFTWARE\\Corvane\\Kestrane\\CurrentVersion\\Cluster", &key),
+              2);
+  }
+}
+
+TEST_F(RegistryTest, ValueSizeLimitAndMissingFile) {
+  const std::string key = "[HKEY_LOCAL_MACHINE\\K]\n";
+  Use("REGEDIT4\n" + key + "\"A\"=\"" + std::string(259, 'a') + "\"\n\"B\"=\"" +
+      std::string(260, 'b') + "\"\n");
+  platform::RegKey k;
+  ASSERT_EQ(platform::RegOpenKey("K", &k), 0);
+  std::string v;
+  EXPECT_EQ(platform::RegQueryValue(k, "A", &v), 0);
+  EXPECT_EQ(v.size(), 259u);
+  EXPECT_EQ(platform::RegQueryValue(k, "B", &v), 234);
+  Use("garbage\n" + key + "\"A\"=\"x\"\n");
+  EXPECT_EQ(platform::RegOpenKey("K", &k), 2);
+  setenv("KVQO_REGISTRY", dir_.Sub("none.reg").c_str(), 1);
+  EXPECT_EQ(platform::RegOpenKey("K", &k), 2);
+}
+
+TEST(ProcessTest, ExitCodesSignalsAndStartFailures) {
+  TempDir t;
+  WriteFile(t.Sub("prog"), "#!/bin/sh\npwd > out.txt\necho \"$@\" >> out.txt\nexit $1\n");
+  chmod(t.Sub("prog").c_str(), 0755);
+  mkdir(t.Sub("cwd").c_str(), 0777);
+  platform::Process p;
+  int err = -1, code = -1;
+  ASSERT_EQ(platform::StartProcess(t.Sub("prog"), {"7", "a b", "$HOME;x"}, t.Sub("cwd"), &p, &err), 0);
+  EXPECT_EQ(err, 0);
+  ASSERT_EQ(platform::WaitProcess(p, &code, &err), 0);
+  EXPECT_EQ(code, 7);
+  EXPECT_EQ(ReadFile(t.Sub("cwd/out.txt")), t.Sub("cwd") + "\n7 a b $HOME;x\n");
+
+  WriteFile(t.Sub("crash"), "#!/bin/sh\nkill -SEGV $$\n");
+  chmod(t.Sub("crash").c_str(), 0755);
+  ASSERT_EQ(platform::StartProcess(t.Sub("crash"), {}, t.path(), &p, &err), 0);
+  ASSERT_EQ(platform::WaitProcess(p, &code, &err), 0);
+  EXPECT_EQ(code, 128 + 11);
+
+  EXPECT_EQ(platform::StartProcess(t.Sub("missing"), {}, t.path(), &p, &err), -9);
+  EXPECT_EQ(err, ENOENT);
+  WriteFile(t.Sub("noexec"), "#!/bin/sh\n");
+  EXPECT_EQ(platform::StartProcess(t.Sub("noexec"), {}, t.path(), &p, &err), -9);
+  EXPECT_EQ(err, EACCES);
+  EXPECT_EQ(platform::StartProcess(t.Sub("prog"), {}, t.Sub("nodir"), &p, &err), -9);
+  EXPECT_EQ(err, ENOENT);
+}
+
+TEST(MessagesTest, LocaleChoiceAndConversion) {
+  const char* ja = "\xE3\x83\xA1\xE3\x83\xA2\xE3\x83\xAA";  // "メモリ"
+  struct Case {
+    const char* lc_all;
+    const char* lang;
+    std::string want;
+  } cases[] = {
+      {"", "C", "Memory"},
+      {"", "en_US.UTF-8", "Memory"},
+      {"", "ja_JP.UTF-8", ja},
+      {"ja_JP.UTF-8", "en_US.UTF-8", ja},
+      {"en_US.UTF-8", "ja_JP.UTF-8", "Memory"},
+      {"", "ja_JP", ja},
+      {"", "ja_JP.SJIS", "\x83\x81\x83\x82\x83\x8A"},
+      {"", "ja_JP.eucJP", "\xA5\xE1\xA5\xE2\xA5\xEA"},
+  };
+  for (const auto& c : cases) {
+    if (*c.lc_all) setenv("LC_ALL", c.lc_all, 1);
+    else unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    setenv("LANG", c.lang, 1);
+    EXPECT_EQ(platform::LocalizedText("Memory", ja), c.want) << c.lc_all << " " << c.lang;
+  }
+  unsetenv("LC_ALL");
+  unsetenv("LANG");
+}
+
+}  // namespace

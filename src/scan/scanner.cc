@@ -1,0 +1,224 @@
+// Byte-level token scanner over MIB source text (spec Part 2.1).
+//
+// Every read goes through the C runtime's buffered stream (getc) and is taken as an 8-bit
+// value; the value 0xFF is the end of input, so both the true end of the file and a byte
+// 0xFF in the text stop the read that meets it. After a 0xFF byte a later read goes on
+// with the byte after it; at the true end every later read meets the end again. Every
+// loop below consumes at least one byte per turn or stops at the end, so no input can
+// make the scanner run forever, and every write into the caller's 129-byte buffer is
+// bounded by an explicit length.
+#include "scan/scanner.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "driver/log.h"
+#include "driver/run_state.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int kEndOfInput = 0xFF;
+constexpr std::size_t kTokenMax = kTokenBufferSize - 1;  // 128 token bytes
+
+// The delimiters of the general tokenizer: space, tab, comma, LF, CR.
+constexpr const char kDelimiters[] = " \t,\n\r";
+
+// One byte of input as an 8-bit value; kEndOfInput for the end of the file and for 0xFF.
+inline int ReadByte(FILE* fp) {
+  return static_cast<unsigned char>(std::getc(fp));
+}
+
+inline bool IsDelimiter(int c) {
+  return c == ' ' || c == '\t' || c == ',' || c == '\n' || c == '\r';
+}
+
+inline bool IsLineEnd(int c) { return c == '\n' || c == '\r'; }
+
+// True when the byte is one of the NUL-terminated set (the terminator itself is no member).
+inline bool InSet(int c, const char* set) {
+  return c != 0 && std::memchr(set, c, std::strlen(set)) != nullptr;
+}
+
+bool IsSkippedKeyword(const char* token) {
+  return std::strcmp(token, "DESCRIPTION") == 0 || std::strcmp(token, "REFERENCE") == 0;
+}
+
+// Steps 1 to 3 of ReadToken: one token without the DESCRIPTION / REFERENCE rule.
+// 1 = a token is in the buffer, 0 = the input ended before any token byte (buffer "").
+int ReadPlainToken(FILE* fp, char* token) {
+  std::size_t len = 0;
+  token[0] = '\0';
+  for (;;) {
+    int c = ReadByte(fp);
+    if (c == kEndOfInput) {
+      if (len == 0) return 0;
+      break;
+    }
+    if (IsDelimiter(c)) {
+      if (len == 0) continue;
+      break;
+    }
+    if (len == kTokenMax) {
+      // The byte would be the 129th. A closing "--" is still a comment opener (the comment
+      // test comes before the length test): 127 bytes remain and the token goes on.
+      if (c == '-' && token[len - 1] == '-') {
+        SkipComment(fp);
+        --len;
+        continue;
+      }
+      // Too long: drop the token with the bytes up to and including its next delimiter.
+      len = 0;
+      SkipPastChar(fp, kDelimiters);
+      continue;
+    }
+    token[len++] = static_cast<char>(c);
+    if (len >= 2 && token[len - 1] == '-' && token[len - 2] == '-') {
+      SkipComment(fp);
+      len -= 2;
+    }
+  }
+  token[len] = '\0';
+  return 1;
+}
+
+}  // namespace
+
+int ReadToken(FILE* fp, char* token) {
+  if (ReadPlainToken(fp, token) == 0) return 0;
+  // Keyword rule, as a loop (a recursion would let a file of many DESCRIPTION clauses in a
+  // row exhaust the stack): skip the quoted text and hand back the token after it, or ""
+  // when the input ended there. The result of the inner read is not used.
+  while (IsSkippedKeyword(token)) {
+    token[0] = '\0';
+    SkipQuotedText(fp);
+    ReadPlainToken(fp, token);
+  }
+  return 1;
+}
+
+void SkipComment(FILE* fp) {
+  int c1 = ReadByte(fp);
+  if (c1 == kEndOfInput || IsLineEnd(c1)) return;
+  int c2 = ReadByte(fp);
+  if (c2 == kEndOfInput) return;
+  for (;;) {
+    if (c1 == '-' && c2 == '-') return;
+    if (IsLineEnd(c2)) return;
+    c1 = c2;
+    c2 = ReadByte(fp);
+    if (c2 == kEndOfInput) return;
+  }
+}
+
+void SkipQuotedText(FILE* fp) {
+  int quotes = 0;
+  for (;;) {
+    int c = ReadByte(fp);
+    if (c == kEndOfInput) return;
+    if (c == '"' && ++quotes == 2) return;
+  }
+}
+
+void SkipPastChar(FILE* fp, const char* set) {
+  for (;;) {
+    int c = ReadByte(fp);
+    if (c == kEndOfInput || InSet(c, set)) return;
+  }
+}
+
+int FindToken(FILE* fp, const char* word) {
+  char token[kTokenBufferSize];
+  for (;;) {
+    token[0] = '\0';
+    if (ReadToken(fp, token) == 0) return 0;
+    if (std::strcmp(token, word) == 0) return 1;
+  }
+}
+
+bool MatchesDefinitionPhrase(const std::deque<std::string>& window) {
+  // The definition phrase, ended by an end marker.
+  static const char* const kPhrase[] = {"DEFINITIONS", "::=", "BEGIN", nullptr};
+  std::size_t i = 0;
+  for (; kPhrase[i] != nullptr; ++i) {
+    if (i >= window.size() || window[i] != kPhrase[i]) return false;
+  }
+  return window.size() == i;
+}
+
+std::string ReadModuleName(FILE* fp) {
+  constexpr std::size_t kWindow = 4;  // the three phrase tokens and one more
+  char token[kTokenBufferSize];
+  std::deque<std::string> window;
+  for (std::size_t i = 0; i < kWindow; ++i) {
+    if (ReadToken(fp, token) == 0) return std::string();
+    window.emplace_back(token);
+  }
+  std::string candidate = std::move(window.front());
+  window.pop_front();
+  while (!MatchesDefinitionPhrase(window)) {
+    if (ReadToken(fp, token) == 0) return std::string();
+    candidate = std::move(window.front());
+    window.pop_front();
+    window.emplace_back(token);
+  }
+  return candidate;
+}
+
+std::string ReadNextModule(FILE* fp) {
+  std::string name = ReadModuleName(fp);
+  if (FindToken(fp, "END")) return name;
+  return std::string();
+}
+
+int CollectModuleNames(const std::string& path, std::vector<std::string>* names) {
+  FILE* fp = std::fopen(path.c_str(), "rb");
+  if (fp == nullptr) {
+    int err = errno;
+    SetRunFailure(kRunFileOpen, "file=%s, err=%d", path.c_str(), err);
+    PrintDiag("fopen File = %s errno = %d FILE = %s LINE = %d", path.c_str(), err, KVQO_HERE);
+    return 0;
+  }
+  for (;;) {
+    std::string name = ReadNextModule(fp);
+    if (name.empty()) break;
+    names->push_back(std::move(name));
+  }
+  std::fclose(fp);
+  return 1;
+}
+
+std::string GetBaseName(const std::string& path) {
+  std::size_t sep = path.rfind(platform::kPathSep);
+  std::size_t dot = path.rfind('.');
+  if (sep == std::string::npos || dot == std::string::npos) return std::string();
+  // A last "." in front of the last separator (a dotted directory, a file name without a
+  // dot) gives no base name.
+  if (dot <= sep) return std::string();
+  return path.substr(sep + 1, dot - sep - 1);
+}
+
+std::string GetFileName(const std::string& path) {
+  std::size_t sep = path.rfind(platform::kPathSep);
+  if (sep == std::string::npos) return path;
+  return path.substr(sep + 1);
+}
+
+std::string CopyFileNamePart(const std::string& path) {
+  // On POSIX every byte is a character of its own (porting.md: _ismbblead is never true),
+  // so the walk over multibyte characters comes down to the last separator byte.
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (path[i] == platform::kPathSep) start = i + 1;
+  }
+  return path.substr(start);
+}
+
+bool IsUsableModuleName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (unsigned char c : name) {
+    if (c == static_cast<unsigned char>(platform::kPathSep) || c == '\\') return false;
+    if (c < 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}

@@ -21,4 +21,8 @@ struct ConvertErrorInfo {
 int KvMibExDfsToMib(ConvertErrorInfo* info, const char* defs_path, const char* mib_path,
                     char* load_trace);
 
+struct MibTreeNode;
+// Writes the tree from `head` on as .MIB lines. 1, or 0 with `info` set.
+int SnmpMibTreeOutput(const char* mib_path, const MibTreeNode* head, ConvertErrorInfo* info);
+
 #endif  // KVQO_MIBEXT_MIBEXT_H_

@@ -1,0 +1,575 @@
+#include "mibext/defs_loader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "driver/log.h"
+#include "mibext/mibext_state.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr const char* kParentMsg = "\r\n      ( MIB-OBJECT=%s , PARENT-MIB-OBJECT=%s )";
+
+// Failure sites of our own (no fixed number existed for them).
+constexpr int kLineOidTooLong = 600;
+constexpr int kLineParentCycle = 610;
+constexpr int kLineTreeOidTooLong = 640;
+
+const char* SkipBlanks(const char* p) {
+  while (*p == ' ') ++p;
+  return p;
+}
+
+std::string FoldCase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+const DefsDirListing& GetListing(const std::string& dir) {
+  MibExConversionState& st = MibExState();
+  auto it = st.listings.find(dir);
+  if (it != st.listings.end()) return it->second;
+  DefsDirListing listing;
+  std::vector<platform::DirEntry> entries;
+  int e = platform::ListDirectory(dir, "*.*", &entries);
+  if (e != 0) {
+    listing.error = e;
+  } else {
+    for (const platform::DirEntry& entry : entries) {
+      if (entry.is_dir) continue;
+      listing.names.insert(entry.name);
+      // Entries come in byte order, so the first of several case variants is kept.
+      listing.by_folded_name.try_emplace(FoldCase(entry.name), entry.name);
+    }
+  }
+  return st.listings.emplace(dir, std::move(listing)).first->second;
+}
+
+// One .DEFS file being read: its text, the read position and its records.
+struct DefsFrame {
+  std::string text;
+  std::size_t pos = 0;
+  bool in_block = false;
+  ExMibRecord* records = nullptr;
+  ExMibRecord** tail = &records;
+
+  DefsFrame() = default;
+  DefsFrame(const DefsFrame&) = delete;
+  DefsFrame& operator=(const DefsFrame&) = delete;
+  ~DefsFrame() { SnmpExFreeMib(records); }
+
+  // The next line piece, as fgets in text mode gives it: at most kDefsLinePiece
+  // characters, ending after the first line end, a CR LF pair read as one "\n"; then cut at
+  // its first NUL, as every later step sees it as a C string. False at the end.
+  bool NextPiece(std::string* piece) {
+    piece->clear();
+    if (pos >= text.size()) return false;
+    const std::size_t size = text.size();
+    while (piece->size() < kDefsLinePiece && pos < size) {
+      char c = text[pos++];
+      if (c == '\r' && pos < size && text[pos] == '\n') {
+        c = '\n';
+        ++pos;
+      }
+      piece->push_back(c);
+      if (c == '\n') break;
+    }
+    std::size_t nul = piece->find('\0');
+    if (nul != std::string::npos) piece->resize(nul);
+    return true;
+  }
+};
+
+std::string FileKey(const std::string& path) {
+  std::size_t sep = path.rfind(platform::kPathSep);
+  return sep == std::string::npos ? path : path.substr(sep);
+}
+
+void AppendTrace(char* trace, const std::string& path) {
+  std::size_t len = strnlen(trace, kLoadTraceSize);
+  if (len >= kLoadTraceSize - 1) return;
+  std::string text = path + "\nLoading...\n";
+  std::size_t n = std::min(text.size(), kLoadTraceSize - 1 - len);
+  std::memcpy(trace + len, text.data(), n);
+  trace[len + n] = '\0';
+}
+
+// Reads the whole file into `text`. 0, or the error number.
+int ReadWholeFile(const std::string& path, std::string* text) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return errno != 0 ? errno : platform::kErrFileNotFound;
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) text->append(buffer, n);
+  int err = std::ferror(f) ? (errno != 0 ? errno : EIO) : 0;
+  std::fclose(f);
+  return err;
+}
+
+// Starts loading `path`: 1 when it was loaded before, 2 with `*frame` ready to read, 0 on
+// failure.
+int OpenDefs(const std::string& path, ConvertErrorInfo* info, char* load_trace,
+             std::unique_ptr<DefsFrame>* frame) {
+  if (IsDefsLoaded(info, FileKey(path))) return 1;
+  AppendTrace(load_trace, path);
+  auto f = std::unique_ptr<DefsFrame>(new (std::nothrow) DefsFrame);
+  int err = 0;
+  errno = 0;
+  try {
+    err = f ? ReadWholeFile(path, &f->text) : ENOMEM;
+  } catch (const std::bad_alloc&) {
+    err = ENOMEM;
+  }
+  if (err != 0) {
+    SetConvertError(info, 2002, err, 127, nullptr);
+    LogError("LoadDef,File open error: DEFS file");
+    return 0;
+  }
+  *frame = std::move(f);
+  return 2;
+}
+
+// "%tc <new> <base> ...": registers <new> with <base>'s code. A line that ends before the
+// blank closing <base> registers nothing.
+int HandleTypeLine(const char* line, ConvertErrorInfo* info) {
+  const char* p = SkipBlanks(line + 3);
+  const char* end = std::strchr(p, ' ');
+  if (end == nullptr) return 1;
+  std::string new_name(p, end);
+  p = SkipBlanks(end);
+  end = std::strchr(p, ' ');
+  if (end == nullptr) return 1;
+  std::string base_name(p, end);
+  return AddSnmpType(new_name.c_str(), base_name.c_str(), info);
+}
+
+int FinishDefs(DefsFrame* frame, MibTree* tree, ConvertErrorInfo* info) {
+  if (!SnmpExMibMakeOid(info, *tree, frame->records)) {
+    LogError("LoadDef,SnmpExMibMakeOid error");
+    return 0;
+  }
+  for (const ExMibRecord* r = frame->records; r != nullptr; r = r->next) {
+    if (!SnmpExtentionMibLoad(tree, *r, info)) {
+      LogError("LoadDef,SnmpExtentionMibLoad error");
+      return 0;
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
+// ---- loaded files and search directories ----
+
+int IsDefsLoaded(ConvertErrorInfo* /*info*/, const std::string& key) {
+  MibExConversionState& st = MibExState();
+  if (st.loaded_names.count(key) != 0) return 1;
+  // Without memory the file is simply not remembered; the load goes on.
+  try {
+    auto* entry = new LoadedDefsEntry;
+    entry->name = key;
+    st.loaded_names.insert(key);
+    entry->next = st.loaded_head;
+    st.loaded_head = entry;
+  } catch (const std::bad_alloc&) {
+  }
+  return 0;
+}
+
+void SetDefsSearchDirs(const std::string& mib_dir, const std::string& work_dir) {
+  MibExConversionState& st = MibExState();
+  st.mib_dir = mib_dir;
+  st.work_dir = work_dir;
+  st.listings.clear();
+}
+
+void FreeLoadedDefs() {
+  MibExConversionState& st = MibExState();
+  while (st.loaded_head != nullptr) {
+    LoadedDefsEntry* next = st.loaded_head->next;
+    delete st.loaded_head;
+    st.loaded_head = next;
+  }
+  st.loaded_names.clear();
+  st.listings.clear();
+  st.mib_dir.clear();
+  st.work_dir.clear();
+}
+
+int FindDefsFile(std::uint32_t* mtime, const std::string& dir, const std::string& file_name,
+                 std::string* found_path) {
+  if (mtime == nullptr || found_path == nullptr) return -5;
+  if (dir.empty()) {
+    errno = platform::kErrFileNotFound;
+    return -14;
+  }
+  const DefsDirListing& listing = GetListing(dir);
+  if (listing.error != 0) {
+    errno = listing.error;
+    return -14;
+  }
+  std::string actual;
+  if (listing.names.count(file_name) != 0) {
+    actual = file_name;
+  } else {
+    auto it = listing.by_folded_name.find(FoldCase(file_name));
+    if (it == listing.by_folded_name.end()) {
+      errno = platform::kErrFileNotFound;
+      return -14;
+    }
+    actual = it->second;
+  }
+  std::string path = dir + platform::kPathSep + actual;
+  if (path.size() > platform::MaxPathLength()) {
+    errno = ENAMETOOLONG;
+    return -14;
+  }
+  platform::FileStat st;
+  int err = platform::StatFile(path, &st);
+  if (err != 0) {
+    errno = err;
+    return -14;
+  }
+  *mtime = st.mtime;
+  *found_path = path;
+  return 0;
+}
+
+int DecDefsFile(const std::string& module, std::string* found_path) {
+  const MibExConversionState& st = MibExState();
+  const std::string file_name = module + ".DEFS";
+  std::uint32_t time1 = 0, time2 = 0;
+  std::string path1, path2;
+  int r1 = FindDefsFile(&time1, st.mib_dir, file_name, &path1);
+  LogTrace("DecDefsFile,FindDefsFile(1) return %d", r1);
+  if (r1 != 0 && r1 != -14) return 0;
+  int r2 = FindDefsFile(&time2, st.work_dir, file_name, &path2);
+  int lookup_errno = errno;  // the caller reports it; the trace must not change it
+  LogTrace("DecDefsFile,FindDefsFile(2) return %d", r2);
+  errno = lookup_errno;
+  if (r2 != 0 && r2 != -14) return 0;
+  bool has1 = r1 == 0 && time1 != 0;
+  bool has2 = r2 == 0 && time2 != 0;
+  if (!has1 && !has2) return 0;
+  if (has1 && has2) {
+    *found_path = time2 >= time1 ? path2 : path1;
+  } else {
+    *found_path = has1 ? path1 : path2;
+  }
+  return 1;
+}
+
+// ---- records ----
+
+void SnmpExFreeMib(ExMibRecord* records) {
+  while (records != nullptr) {
+    ExMibRecord* next = records->next;
+    delete records;
+    records = next;
+  }
+}
+
+int SnmpExMibLoad(ConvertErrorInfo* info, const char* line, ExMibRecord** slot) {
+  ExMibRecord* rec = new (std::nothrow) ExMibRecord;
+  if (rec == nullptr) {
+    LogError("SnmpExMibLoad, calloc error");
+    SetConvertError(info, 2003, 0, 420, nullptr);
+    return 0;
+  }
+  *slot = rec;  // held by the list even if parsing fails
+
+  const char* p = line;
+  const char* end = std::strchr(p, ' ');
+  if (end == nullptr) {
+    LogError("SnmpExMibLoad,MIB name get error");
+    SetConvertError(info, 2004, 0, 429, nullptr);
+    return 0;
+  }
+  if (!SnmpSetData(info, std::string_view(p, end - p), &rec->mib)) {
+    LogError("SnmpExMibLoad,SnmpSetData error: mib");
+    return 0;
+  }
+
+  p = SkipBlanks(end);
+  end = std::strchr(p, '.');
+  if (end == nullptr) {
+    LogError("SnmpExMibLoad,Parent MIB name get error");
+    SetConvertError(info, 2004, 0, 447, nullptr);
+    return 0;
+  }
+  if (!SnmpSetData(info, std::string_view(p, end - p), &rec->upper_mib)) {
+    LogError("SnmpExMibLoad,SnmpSetData error: upper_mib");
+    return 0;
+  }
+
+  p = end + 1;
+  end = std::strchr(p, ' ');
+  if (end == nullptr) {
+    // Name and parent.dot only: no syntax, no access.
+    std::string_view rest(p);
+    std::string dot(rest);
+    std::size_t nl = dot.find('\n');
+    if (nl != std::string::npos) dot.erase(nl, 1);
+    if (!SnmpSetData(info, dot, &rec->dot)) {
+      LogError("SnmpExMibLoad,SnmpSetData error: dot");
+      return 0;
+    }
+    if (!SnmpSetData(info, "n", &rec->val_type)) {
+      LogError("SnmpExMibLoad,SnmpSetData error: val_type");
+      return 0;
+    }
+    if (!SnmpSetData(info, "n", &rec->access_flg)) {
+      LogError("SnmpExMibLoad,SnmpSetData error: access_flg");
+      return 0;
+    }
+    return 1;
+  }
+  if (!SnmpSetData(info, std::string_view(p, end - p), &rec->dot)) {
+    LogError("SnmpExMibLoad,SnmpSetData error: dot");
+    return 0;
+  }
+
+  p = SkipBlanks(end);
+  end = std::strchr(p, ' ');
+  if (end == nullptr) {
+    LogError("SnmpExMibLoad,Syntax type get error");
+    SetConvertError(info, 2004, 0, 503, nullptr);
+    return 0;
+  }
+  if (!SnmpSetData(info, SnmpTypeCodeOf(std::string_view(p, end - p)), &rec->val_type)) {
+    LogError("SnmpExMibLoad,SnmpSetData error: val_type");
+    return 0;
+  }
+
+  p = SkipBlanks(end);
+  end = std::strchr(p, ' ');
+  if (end == nullptr) {
+    LogError("SnmpExMibLoad,Access mode get error");
+    SetConvertError(info, 2004, 0, 521, nullptr);
+    return 0;
+  }
+  if (!SnmpSetData(info, SnmpAccessCodeOf(std::string_view(p, end - p)), &rec->access_flg)) {
+    LogError("SnmpExMibLoad,SnmpSetData error: access_flg");
+    return 0;
+  }
+  return 1;
+}
+
+// ---- OID resolution ----
+
+int SnmpStdConnectChk(ExMibRecord* record, const MibTree& tree, ConvertErrorInfo* info) {
+  const MibTreeNode* parent = tree.index.FindByName(record->upper_mib);
+  if (parent == nullptr) {
+    SetConvertError(info, 2011, 0, 657,
+                    StrFormat(kParentMsg, record->mib.c_str(), record->upper_mib.c_str()).c_str());
+    return 0;
+  }
+  if (parent->dot.size() + 1 + record->dot.size() > kOidTextMax) {
+    LogError("SnmpStdConnectChk,OID too long: %s", record->mib.c_str());
+    SetConvertError(info, 2004, 0, kLineTreeOidTooLong,
+                    StrFormat(kParentMsg, record->mib.c_str(), record->upper_mib.c_str()).c_str());
+    return 0;
+  }
+  try {
+    record->oid.reserve(parent->dot.size() + 1 + record->dot.size());
+    record->oid = parent->dot;
+    record->oid += '.';
+    record->oid += record->dot;
+  } catch (const std::bad_alloc&) {
+    LogError("SnmpStdConnectChk,malloc error");
+    SetConvertError(info, 2003, 0, 637, nullptr);
+    return 0;
+  }
+  return 1;
+}
+
+int SnmpExMibMakeOid(ConvertErrorInfo* info, const MibTree& tree, ExMibRecord* records) {
+  try {
+    // Parent pass: a parent in the same file (the first record of that name, the record
+    // itself included) wins over a tree node.
+    std::unordered_map<std::string_view, ExMibRecord*> first_by_name;
+    for (ExMibRecord* r = records; r != nullptr; r = r->next) {
+      first_by_name.try_emplace(r->mib, r);
+    }
+    for (ExMibRecord* r = records; r != nullptr; r = r->next) {
+      auto it = first_by_name.find(r->upper_mib);
+      if (it != first_by_name.end()) {
+        r->upper = it->second;
+      } else if (!SnmpStdConnectChk(r, tree, info)) {
+        LogError("SnmpExMibMakeOid,SnmpStdConnectChk error");
+        return 0;
+      }
+    }
+
+    // OID pass: each record gets its parent's OID, ".", and its own dot. Chains are
+    // resolved from the top down, each record once; a chain that comes back to itself
+    // never reaches the tree and is refused.
+    std::vector<ExMibRecord*> chain;
+    std::unordered_set<const ExMibRecord*> on_chain;
+    for (ExMibRecord* r = records; r != nullptr; r = r->next) {
+      if (!r->oid.empty()) continue;
+      chain.clear();
+      on_chain.clear();
+      ExMibRecord* a = r;
+      while (a->oid.empty()) {
+        if (a->upper == nullptr || !on_chain.insert(a).second) {
+          const ExMibRecord* last = chain.empty() ? a : chain.back();
+          LogError("SnmpExMibMakeOid,parent cycle error: %s", last->mib.c_str());
+          SetConvertError(
+              info, 2011, 0, kLineParentCycle,
+              StrFormat(kParentMsg, last->mib.c_str(), last->upper_mib.c_str()).c_str());
+          return 0;
+        }
+        chain.push_back(a);
+        a = a->upper;
+      }
+      for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        ExMibRecord* c = *it;
+        const std::string& base = c->upper->oid;
+        if (base.size() + 1 + c->dot.size() > kOidTextMax) {
+          LogError("SnmpExMibMakeOid,OID too long: %s", c->mib.c_str());
+          SetConvertError(info, 2004, 0, kLineOidTooLong,
+                          StrFormat(kParentMsg, c->mib.c_str(), c->upper_mib.c_str()).c_str());
+          return 0;
+        }
+        c->oid.reserve(base.size() + 1 + c->dot.size());
+        c->oid = base;
+        c->oid += '.';
+        c->oid += c->dot;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    LogError("SnmpExMibMakeOid,malloc error");
+    SetConvertError(info, 2003, 0, 596, nullptr);
+    return 0;
+  }
+  return 1;
+}
+
+int SnmpExtentionMibLoad(MibTree* tree, const ExMibRecord& record, ConvertErrorInfo* info) {
+  MibTreeNode* prev = nullptr;
+  MibTreeNode* next = tree->index.FirstNotLess(record.oid, &prev);
+  // An OID already in the tree keeps the node that is there.
+  if (next != nullptr && next->dot == record.oid) return 1;
+  MibTreeNode** place = prev != nullptr ? &prev->next : &tree->head;
+  if (!SnmpExAddMib(info, record, place)) {
+    LogError("SnmpExtentionMibLoad,SnmpExAddMib error");
+    return 0;
+  }
+  try {
+    tree->index.NoteInserted(*place, prev, next);
+  } catch (const std::bad_alloc&) {
+    LogError("SnmpExtentionMibLoad,SnmpExAddMib error");
+    SetConvertError(info, 2003, 0, 812, nullptr);
+    return 0;
+  }
+  return 1;
+}
+
+// ---- the loader ----
+
+int LoadDef(const char* path, MibTree* tree, ConvertErrorInfo* info, char* load_trace) {
+  if (path == nullptr || tree == nullptr || info == nullptr || load_trace == nullptr) {
+    SetConvertError(info, 2010, 0, 274, nullptr);
+    return 0;
+  }
+  try {
+    tree->index.Build(tree->head);
+  } catch (const std::bad_alloc&) {
+    SetConvertError(info, 2003, 0, 812, nullptr);
+    return 0;
+  }
+
+  // Includes are followed with an explicit stack of open files instead of recursion, so
+  // that an include chain of any depth costs heap, not call stack.
+  std::vector<std::unique_ptr<DefsFrame>> stack;
+  {
+    std::unique_ptr<DefsFrame> first;
+    int r = OpenDefs(path, info, load_trace, &first);
+    if (r != 2) return r;
+    stack.push_back(std::move(first));
+  }
+
+  std::string piece;
+  bool failed = false;
+  while (!stack.empty()) {
+    DefsFrame& f = *stack.back();
+    if (!f.NextPiece(&piece)) {
+      if (!FinishDefs(&f, tree, info)) {
+        stack.pop_back();
+        failed = true;
+        break;
+      }
+      stack.pop_back();
+      continue;
+    }
+    const char* line = piece.c_str();
+    if (f.in_block) {
+      if (std::strpbrk(line, "%}") != nullptr) f.in_block = false;
+      continue;
+    }
+    if (std::strncmp(line, "-- include ", 11) == 0) {
+      std::string name(line + 11);
+      if (!name.empty() && name.back() == '\n') name.pop_back();
+      std::string found;
+      errno = 0;
+      if (!DecDefsFile(name, &found)) {
+        SetConvertError(info, 2012, errno, 157,
+                        StrFormat("\r\n      ( MIB-FILE=%s )", name.c_str()).c_str());
+        LogError("LoadDef,DecDefsFile(%s) error", name.c_str());
+        stack.pop_back();
+        failed = true;
+        break;
+      }
+      std::unique_ptr<DefsFrame> included;
+      int r = OpenDefs(found, info, load_trace, &included);
+      if (r == 0) {
+        failed = true;
+        break;
+      }
+      if (r == 2) stack.push_back(std::move(included));
+      continue;
+    }
+    if (std::strncmp(line, "--", 2) == 0) continue;
+    if (std::strcmp(line, "\n") == 0) continue;
+    if (std::strncmp(line, "%{", 2) == 0) {
+      f.in_block = true;
+      continue;
+    }
+    if (std::strncmp(line, "%tc", 3) == 0) {
+      if (!HandleTypeLine(line, info)) {
+        stack.pop_back();
+        failed = true;
+        break;
+      }
+      continue;
+    }
+    if (line[0] == '%') continue;
+    if (!SnmpExMibLoad(info, line, f.tail)) {
+      LogError("LoadDef,SnmpExMibLoad error");
+      stack.pop_back();
+      failed = true;
+      break;
+    }
+    f.tail = &(*f.tail)->next;
+  }
+  if (!failed) return 1;
+  // Every including file reports the failure of the file it included.
+  while (!stack.empty()) {
+    LogError("LoadDef,LoadDef() error (%d,%d,%d)", info->code, info->detail, info->line);
+    stack.pop_back();
+  }
+  return 0;
+}

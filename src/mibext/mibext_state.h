@@ -1,0 +1,51 @@
+// The process-wide state of the one conversion that runs at a time: the type registry,
+// the loaded-file list, the search directories and their listings. Everything the
+// conversion keeps between its calls lives here and nowhere else; KvMibExDfsToMib empties
+// it at the end of every conversion.
+#ifndef KVQO_MIBEXT_MIBEXT_STATE_H_
+#define KVQO_MIBEXT_MIBEXT_STATE_H_
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "mibext/mib_tree.h"
+
+// One .DEFS file already loaded in this conversion.
+struct LoadedDefsEntry {
+  std::string name;
+  LoadedDefsEntry* next = nullptr;
+};
+
+// The regular files of one search directory, read once per conversion.
+struct DefsDirListing {
+  int error = 0;  // listing error number, 0 when read
+  std::unordered_set<std::string> names;
+  // ASCII-lower-cased name -> the first entry (byte order) with that folded name.
+  std::unordered_map<std::string, std::string> by_folded_name;
+};
+
+struct TransparentStringHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+struct MibExConversionState {
+  SnmpTypeEntry* type_head = nullptr;
+  // name -> the first registry entry from the head with that name
+  std::unordered_map<std::string, SnmpTypeEntry*, TransparentStringHash, std::equal_to<>>
+      type_by_name;
+
+  LoadedDefsEntry* loaded_head = nullptr;
+  std::unordered_set<std::string> loaded_names;
+
+  std::string mib_dir;
+  std::string work_dir;
+  std::map<std::string, DefsDirListing> listings;
+};
+
+MibExConversionState& MibExState();
+
+#endif  // KVQO_MIBEXT_MIBEXT_STATE_H_

@@ -1,0 +1,345 @@
+#include "mibext/mibext.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/run_state.h"
+#include "mibext/std_mib_expected_test.inc"
+#include "testing/test_support.h"
+
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+// Standard text with `lines` spliced in before the line that starts with `before`.
+std::string StdWith(const std::string& before, const std::string& lines) {
+  std::string text = kStdMibText;
+  std::size_t at = text.find("\"" + before + "\", ");
+  EXPECT_NE(at, std::string::npos) << before;
+  text.insert(at, lines);
+  return text;
+}
+
+void SetMtime(const std::string& path, time_t t) {
+  struct utimbuf times = {t, t};
+  ASSERT_EQ(::utime(path.c_str(), &times), 0) << path;
+}
+
+class ConvertTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing_support::MakeDirs(MibDirPath());
+    testing_support::MakeDirs(WorkPath());
+    testing_support::MakeDirs(TmpPath());
+    MibDir = MibDirPath();
+    WorkDir = WorkPath();
+    trace_.assign(kLoadTraceSize, 'x');
+  }
+  void TearDown() override {
+    MibDir.clear();
+    WorkDir.clear();
+  }
+
+  std::string MibDirPath() const { return dir_.Sub("mib"); }
+  std::string WorkPath() const { return dir_.Sub("work"); }
+  std::string TmpPath() const { return dir_.Sub("work/tmp"); }
+
+  // Converts `defs` (written as tmp/MOD.DEFS) and returns the .MIB bytes, or "" on failure.
+  std::string Convert(const std::string& defs, const std::string& name = "MOD") {
+    std::string defs_path = TmpPath() + "/" + name + ".DEFS";
+    std::string mib_path = TmpPath() + "/" + name + ".MIB";
+    WriteFile(defs_path, defs);
+    std::memset(&info_, 0, sizeof(info_));
+    result_ = KvMibExDfsToMib(&info_, defs_path.c_str(), mib_path.c_str(), trace_.data());
+    return result_ ? ReadFile(mib_path) : std::string();
+  }
+
+  std::string Trace() const { return std::string(trace_.c_str()); }
+
+  TempDir dir_;
+  ConvertErrorInfo info_{};
+  std::string trace_;
+  int result_ = -1;
+};
+
+TEST_F(ConvertTest, NoObjectLinesGivesTheStandardRows) {
+  EXPECT_EQ(Convert("-- comment\n\n%{\nsomething\n}\n%directive\n"), kStdMibText);
+  EXPECT_EQ(result_, 1);
+  EXPECT_EQ(Trace(), TmpPath() + "/MOD.DEFS\nLoading...\n");
+}
+
+TEST_F(ConvertTest, StandardRowsSpotChecks) {
+  std::string text = Convert("");
+  EXPECT_EQ(text.rfind("\"ccitt\", \"0\", \"n\", \"n\"\r\n"
+                       "\"iso\", \"1\", \"n\", \"n\"\r\n"
+                       "\"org\", \"1.3\", \"n\", \"n\"\r\n",
+                       0),
+            0u);
+  EXPECT_NE(text.find("\"sysServices\", \"1.3.6.1.2.1.1.7\", \"i\", \"r\"\r\n"
+                      "\"sysObjectID\", \"1.3.6.1.2.1.1.2\", \"d\", \"r\"\r\n"
+                      "\"interfaces\", \"1.3.6.1.2.1.2\", \"n\", \"n\"\r\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("\"sysDescr\", \"1.3.6.1.2.1.1.1\", \"o\", \"r\"\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("\"1.3.6.1.2.1.11.7\""), std::string::npos);
+  EXPECT_EQ(text.find("\"1.3.6.1.2.1.11.23\""), std::string::npos);
+  std::size_t lines = 0;
+  for (std::size_t p = 0; (p = text.find("\r\n", p)) != std::string::npos; p += 2) ++lines;
+  EXPECT_EQ(lines, 212u);
+}
+
+TEST_F(ConvertTest, EnterpriseObjectsGoBeforeJointIsoCcittInTextOrder) {
+  std::string defs =
+      "-- automatically generated\n"
+      "cisco enterprises.9\n"
+      "ciscoMgmt cisco.9\n"
+      "ciscoTen cisco.10\n"
+      "ciscoCount ciscoMgmt.1 Counter read-only mandatory\n";
+  EXPECT_EQ(Convert(defs), StdWith("joint-iso-ccitt",
+                                   "\"cisco\", \"1.3.6.1.4.1.9\", \"n\", \"n\"\r\n"
+                                   "\"ciscoTen\", \"1.3.6.1.4.1.9.10\", \"n\", \"n\"\r\n"
+                                   "\"ciscoMgmt\", \"1.3.6.1.4.1.9.9\", \"n\", \"n\"\r\n"
+                                   "\"ciscoCount\", \"1.3.6.1.4.1.9.9.1\", \"c\", \"r\"\r\n"));
+}
+
+TEST_F(ConvertTest, ParentLaterInTheSameFileAndTwoLevelDot) {
+  std::string defs =
+      "leaf node.2.5 INTEGER read-write mandatory\r\n"
+      "node root.7\r\n"
+      "root enterprises.77\r\n";
+  EXPECT_EQ(Convert(defs), StdWith("joint-iso-ccitt",
+                                   "\"root\", \"1.3.6.1.4.1.77\", \"n\", \"n\"\r\n"
+                                   "\"node\", \"1.3.6.1.4.1.77.7\", \"n\", \"n\"\r\n"
+                                   "\"leaf\", \"1.3.6.1.4.1.77.7.2.5\", \"i\", \"w\"\r\n"));
+}
+
+TEST_F(ConvertTest, ParentInAnIncludedFileAndIncludedTwice) {
+  WriteFile(WorkPath() + "/BASE-MIB.DEFS", "%tc MyString DisplayString 1\nbase enterprises.5\n");
+  WriteFile(WorkPath() + "/OTHER-MIB.DEFS",
+            "-- include BASE-MIB\nother base.2 MyString read-only x\n");
+  std::string defs =
+      "-- include BASE-MIB\n"
+      "-- include OTHER-MIB\n"
+      "-- include BASE-MIB\n"
+      "mine base.1 MyString read-only mandatory\n";
+  EXPECT_EQ(Convert(defs), StdWith("joint-iso-ccitt",
+                                   "\"base\", \"1.3.6.1.4.1.5\", \"n\", \"n\"\r\n"
+                                   "\"mine\", \"1.3.6.1.4.1.5.1\", \"o\", \"r\"\r\n"
+                                   "\"other\", \"1.3.6.1.4.1.5.2\", \"o\", \"r\"\r\n"));
+  EXPECT_EQ(Trace(), TmpPath() + "/MOD.DEFS\nLoading...\n" + WorkPath() +
+                         "/BASE-MIB.DEFS\nLoading...\n" + WorkPath() +
+                         "/OTHER-MIB.DEFS\nLoading...\n");
+}
+
+TEST_F(ConvertTest, ParentNowhereFails) {
+  EXPECT_EQ(Convert("a nowhere.1\n"), "");
+  EXPECT_EQ(result_, 0);
+  EXPECT_EQ(info_.code, 2011);
+  EXPECT_EQ(info_.detail, 0);
+  EXPECT_EQ(info_.line, 657);
+  EXPECT_STREQ(info_.msg, "\r\n      ( MIB-OBJECT=a , PARENT-MIB-OBJECT=nowhere )");
+  EXPECT_FALSE(testing_support::FileExists(TmpPath() + "/MOD.MIB"));
+}
+
+TEST_F(ConvertTest, OidOfAStandardRowKeepsTheStandardNode) {
+  std::string defs = "sysDescr system.1 Counter read-write mandatory\nsysOther system.99\n";
+  EXPECT_EQ(Convert(defs),
+            StdWith("interfaces", "\"sysOther\", \"1.3.6.1.2.1.1.99\", \"n\", \"n\"\r\n"));
+}
+
+TEST_F(ConvertTest, TypeLinesWithTwoAndThreeFields) {
+  std::string defs =
+      "%tc TwoOnly Counter\n"
+      "%tc Three Counter x\n"
+      "a enterprises.1 TwoOnly read-only m\n"
+      "b enterprises.2 Three read-only m\n";
+  EXPECT_EQ(Convert(defs), StdWith("joint-iso-ccitt",
+                                   "\"a\", \"1.3.6.1.4.1.1\", \"n\", \"r\"\r\n"
+                                   "\"b\", \"1.3.6.1.4.1.2\", \"c\", \"r\"\r\n"));
+}
+
+TEST_F(ConvertTest, TypeOnUnknownBaseFails) {
+  EXPECT_EQ(Convert("%tc New Missing x\n"), "");
+  EXPECT_EQ(info_.code, 2013);
+  EXPECT_EQ(info_.line, 1216);
+  EXPECT_STREQ(info_.msg, "( type=Missing )");
+}
+
+TEST_F(ConvertTest, TypesDoNotSurviveIntoTheNextConversion) {
+  Convert("%tc Mine Gauge x\na enterprises.1 Mine read-only m\n");
+  ASSERT_EQ(result_, 1);
+  EXPECT_EQ(Convert("a enterprises.1 Mine read-only m\n", "NEXT"),
+            StdWith("joint-iso-ccitt", "\"a\", \"1.3.6.1.4.1.1\", \"n\", \"r\"\r\n"));
+}
+
+TEST_F(ConvertTest, ObjectLineFailures) {
+  struct Case {
+    const char* line;
+    int line_id;
+  } cases[] = {
+      {"noblank\n", 429},
+      {"name nodot\n", 447},
+      {"   \n", 447},
+      {"a enterprises.1 \n", 503},
+      {"a enterprises.1 INTEGER read-only\n", 521},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Convert(c.line), "") << c.line;
+    EXPECT_EQ(info_.code, 2004) << c.line;
+    EXPECT_EQ(info_.detail, 0) << c.line;
+    EXPECT_EQ(info_.line, c.line_id) << c.line;
+    EXPECT_STREQ(info_.msg, "") << c.line;
+  }
+}
+
+TEST_F(ConvertTest, IncludeWithTrailingBlankIsNotFound) {
+  WriteFile(WorkPath() + "/BASE-MIB.DEFS", "base enterprises.5\n");
+  EXPECT_EQ(Convert("-- include BASE-MIB \n"), "");
+  EXPECT_EQ(info_.code, 2012);
+  EXPECT_EQ(info_.detail, 2);
+  EXPECT_EQ(info_.line, 157);
+  EXPECT_STREQ(info_.msg, "\r\n      ( MIB-FILE=BASE-MIB  )");
+}
+
+TEST_F(ConvertTest, IncludeAsLastLineWithoutLineEnd) {
+  WriteFile(MibDirPath() + "/BASE-MIB.DEFS", "base enterprises.5\n");
+  EXPECT_EQ(Convert("-- include BASE-MIB"),
+            StdWith("joint-iso-ccitt", "\"base\", \"1.3.6.1.4.1.5\", \"n\", \"n\"\r\n"));
+}
+
+TEST_F(ConvertTest, NewerFileWinsAndTieGoesToWorkDir) {
+  WriteFile(MibDirPath() + "/BASE-MIB.DEFS", "fromMib enterprises.5\n");
+  WriteFile(WorkPath() + "/BASE-MIB.DEFS", "fromWork enterprises.5\n");
+  const std::string mib_line = "\"fromMib\", \"1.3.6.1.4.1.5\", \"n\", \"n\"\r\n";
+  const std::string work_line = "\"fromWork\", \"1.3.6.1.4.1.5\", \"n\", \"n\"\r\n";
+  struct Case {
+    time_t mib_time, work_time;
+    const std::string& expected;
+  } cases[] = {
+      {2000000, 1000000, mib_line},
+      {1000000, 2000000, work_line},
+      {1500000, 1500000, work_line},
+  };
+  for (const Case& c : cases) {
+    SetMtime(MibDirPath() + "/BASE-MIB.DEFS", c.mib_time);
+    SetMtime(WorkPath() + "/BASE-MIB.DEFS", c.work_time);
+    EXPECT_EQ(Convert("-- include BASE-MIB\n"), StdWith("joint-iso-ccitt", c.expected));
+  }
+}
+
+TEST_F(ConvertTest, IncludeLookupIgnoresCaseAndPrefersExactCase) {
+  WriteFile(WorkPath() + "/RIPV2-MIB.DEFS", "upper enterprises.5\n");
+  EXPECT_EQ(Convert("-- include RIPv2-MIB\n"),
+            StdWith("joint-iso-ccitt", "\"upper\", \"1.3.6.1.4.1.5\", \"n\", \"n\"\r\n"));
+  WriteFile(WorkPath() + "/RIPv2-MIB.DEFS", "exact enterprises.6\n");
+  EXPECT_EQ(Convert("-- include RIPv2-MIB\n"),
+            StdWith("joint-iso-ccitt", "\"exact\", \"1.3.6.1.4.1.6\", \"n\", \"n\"\r\n"));
+}
+
+TEST_F(ConvertTest, IncludeOfItselfIsReadOnce) {
+  WriteFile(WorkPath() + "/MOD.DEFS", "-- include MOD\na enterprises.1\n");
+  EXPECT_EQ(Convert("-- include MOD\na enterprises.1\n"),
+            StdWith("joint-iso-ccitt", "\"a\", \"1.3.6.1.4.1.1\", \"n\", \"n\"\r\n"));
+}
+
+TEST_F(ConvertTest, FailureInsideAnIncludeIsReportedAndNothingIsWritten) {
+  WriteFile(WorkPath() + "/BAD-MIB.DEFS", "bad\n");
+  EXPECT_EQ(Convert("-- include BAD-MIB\n"), "");
+  EXPECT_EQ(info_.code, 2004);
+  EXPECT_EQ(info_.line, 429);
+  // The next conversion starts empty: BAD-MIB is read again and fails again.
+  EXPECT_EQ(Convert("-- include BAD-MIB\n", "AGAIN"), "");
+  EXPECT_EQ(info_.line, 429);
+}
+
+TEST_F(ConvertTest, ParentCycleFails) {
+  struct Case {
+    const char* defs;
+    const char* msg;
+  } cases[] = {
+      {"self self.1\n", "\r\n      ( MIB-OBJECT=self , PARENT-MIB-OBJECT=self )"},
+      {"a b.1\nb a.1\n", "\r\n      ( MIB-OBJECT=b , PARENT-MIB-OBJECT=a )"},
+      {"x a.1\na b.1\nb a.2\n", "\r\n      ( MIB-OBJECT=b , PARENT-MIB-OBJECT=a )"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Convert(c.defs), "") << c.defs;
+    EXPECT_EQ(info_.code, 2011) << c.defs;
+    EXPECT_EQ(info_.line, 610) << c.defs;
+    EXPECT_STREQ(info_.msg, c.msg) << c.defs;
+  }
+}
+
+TEST_F(ConvertTest, MibPathInMissingDirectory) {
+  std::string defs_path = TmpPath() + "/MOD.DEFS";
+  WriteFile(defs_path, "");
+  std::string mib_path = dir_.Sub("missing/MOD.MIB");
+  EXPECT_EQ(KvMibExDfsToMib(&info_, defs_path.c_str(), mib_path.c_str(), trace_.data()), 0);
+  EXPECT_EQ(info_.code, 2002);
+  EXPECT_EQ(info_.detail, 2);
+  EXPECT_EQ(info_.line, 1362);
+}
+
+TEST_F(ConvertTest, MissingDefsFile) {
+  std::string mib_path = TmpPath() + "/MOD.MIB";
+  EXPECT_EQ(KvMibExDfsToMib(&info_, dir_.Sub("none.DEFS").c_str(), mib_path.c_str(), trace_.data()),
+            0);
+  EXPECT_EQ(info_.code, 2002);
+  EXPECT_EQ(info_.detail, 2);
+  EXPECT_EQ(info_.line, 127);
+  EXPECT_FALSE(testing_support::FileExists(mib_path));
+}
+
+TEST_F(ConvertTest, MissingArgument) {
+  EXPECT_EQ(KvMibExDfsToMib(&info_, nullptr, "x", trace_.data()), 0);
+  EXPECT_EQ(info_.code, 2010);
+  EXPECT_EQ(info_.line, 274);
+  EXPECT_EQ(KvMibExDfsToMib(nullptr, "x", "y", trace_.data()), 0);
+}
+
+TEST_F(ConvertTest, LoadTraceIsCapped) {
+  // Enough distinct includes that the trace would exceed the buffer.
+  std::string defs;
+  const std::string long_name(200, 'M');
+  for (int i = 0; i < 700; ++i) {
+    std::string name = long_name + std::to_string(i);
+    WriteFile(WorkPath() + "/" + name + ".DEFS", "");
+    defs += "-- include " + name + "\n";
+  }
+  EXPECT_EQ(Convert(defs), kStdMibText);
+  EXPECT_EQ(std::strlen(trace_.c_str()), kLoadTraceSize - 1);
+}
+
+TEST_F(ConvertTest, LongLinesAndDeepIncludesEndCleanly) {
+  // A 10 MB line reads as pieces of 2047 characters; the first has no blank.
+  EXPECT_EQ(Convert(std::string(10 * 1024 * 1024, 'a') + "\n"), "");
+  EXPECT_EQ(info_.line, 429);
+  // An include chain far deeper than any call stack would take.
+  const int depth = 3000;
+  for (int i = 0; i < depth; ++i) {
+    std::string body = i + 1 < depth ? "-- include D" + std::to_string(i + 1) + "\n" : "";
+    body += "d" + std::to_string(i) + " enterprises." + std::to_string(i) + "\n";
+    WriteFile(WorkPath() + "/D" + std::to_string(i) + ".DEFS", body);
+  }
+  std::string text = Convert("-- include D0\n");
+  EXPECT_EQ(result_, 1);
+  EXPECT_NE(text.find("\"d2999\", \"1.3.6.1.4.1.2999\", \"n\", \"n\"\r\n"), std::string::npos);
+}
+
+TEST_F(ConvertTest, OverlongOidIsRefused) {
+  // Each level adds 1001 characters to the 12 of enterprises; the third level passes the
+  // 2047-character limit.
+  std::string arc(1000, '7');
+  std::string defs = "a enterprises." + arc + "\nb a." + arc + "\nc b." + arc + "\n";
+  EXPECT_EQ(Convert(defs), "");
+  EXPECT_EQ(info_.code, 2004);
+  EXPECT_EQ(info_.line, 600);
+  EXPECT_STREQ(info_.msg, "\r\n      ( MIB-OBJECT=c , PARENT-MIB-OBJECT=b )");
+}
+
+}  // namespace

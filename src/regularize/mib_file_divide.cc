@@ -1,0 +1,174 @@
+#include "regularize/mib_file_divide.h"
+
+#include <cerrno>
+#include <utility>
+
+#include "catalog/catalogue.h"
+#include "driver/log.h"
+#include "driver/run_state.h"
+#include "platform/platform.h"
+#include "scan/scanner.h"
+
+namespace {
+
+// Pieces are copied through this much memory whatever the size of the file.
+constexpr std::size_t kCopyBufferSize = 1 << 16;
+
+// An error number for a read that came up short without one (the file shrank).
+int ReadErrno() {
+  return errno != 0 ? errno : EIO;
+}
+
+}  // namespace
+
+CMibFileDivide::CMibFileDivide(std::string mib_file, std::string output_dir)
+    : CMibFileOpe(std::move(mib_file), std::move(output_dir)) {}
+
+CMibFileDivide::~CMibFileDivide() = default;
+
+int CMibFileDivide::Execute() {
+  return OpenDivideMibFile() && DivideMibFile();
+}
+
+bool CMibFileDivide::IsListed(const std::string& file_name) const {
+  return m_setListed.count(file_name) != 0;
+}
+
+int CMibFileDivide::OpenDivideMibFile() {
+  PrintDiag("Open Divide Mib File = %s", m_strMibFile.c_str());
+  FILE* fp = std::fopen(m_strMibFile.c_str(), "rb");
+  if (!fp) {
+    ReportOpenFailure(m_strMibFile, errno, KVQO_HERE);
+    return 0;
+  }
+  for (;;) {
+    const std::string name = ReadNextModule(fp);
+    if (name.empty()) break;
+    PrintDiag("MibDefinitions = %s", name.c_str());
+    if (IsCompiledModule(name)) continue;
+    if (!IsUsableModuleName(name)) {
+      PrintUnusableModuleName(m_strMibFile, name);
+      continue;
+    }
+    std::string file_name = name + ".my";
+    if (m_setListed.insert(file_name).second) m_lstDivideFile.push_back(std::move(file_name));
+  }
+  std::fclose(fp);
+  return 1;
+}
+
+int CMibFileDivide::DivideMibFile() {
+  PrintDiag("Divide Mib File = %s", m_strMibFile.c_str());
+  FILE* fp = std::fopen(m_strMibFile.c_str(), "rb");
+  if (!fp) {
+    ReportOpenFailure(m_strMibFile, errno, KVQO_HERE);
+    return 0;
+  }
+  long start = 0;
+  std::string name = ReadModuleName(fp);
+  while (!name.empty()) {
+    FindToken(fp, "END");  // at the end of input the module runs to the end of the file
+    errno = 0;
+    const long pos = std::ftell(fp);
+    if (pos < 0) {
+      ReportCopyFailure(m_strMibFile, m_strOutputDir, ReadErrno(), KVQO_HERE);
+      std::fclose(fp);
+      return 0;
+    }
+    const std::string file_name = name + ".my";
+    if (IsListed(file_name)) {
+      const std::string target = platform::JoinPath(m_strOutputDir, file_name);
+      PrintDiag("OutPutFile = %s", target.c_str());
+      if (!WritePiece(fp, start, pos, target)) {
+        std::fclose(fp);
+        return 0;
+      }
+    }
+    start = pos;
+    name = ReadModuleName(fp);
+  }
+  std::fclose(fp);
+  return 1;
+}
+
+int CMibFileDivide::WritePiece(FILE* source, long start, long pos, const std::string& target) {
+  // Written under a scratch name and moved into place: an existing target may be a link
+  // to the very file being divided, which truncating would destroy.
+  const std::string scratch = ScratchName(target);
+  platform::RemoveFile(scratch);
+  FILE* out = std::fopen(scratch.c_str(), "wb");
+  if (!out) {
+    ReportOpenFailure(target, errno, KVQO_HERE);
+    return 0;
+  }
+  int err = 0;
+  errno = 0;
+  if (std::fseek(source, start, SEEK_SET) != 0) err = ReadErrno();
+  // All bytes of the range but the last go out unchanged; the last one is the delimiter
+  // after END (or the file's last byte) and is dropped when it is a line end, since
+  // every piece ends in CR LF.
+  long remaining = pos - start - 1;
+  static_assert(kCopyBufferSize > 0);
+  char buffer[kCopyBufferSize];
+  while (err == 0 && remaining > 0) {
+    const std::size_t want = remaining < static_cast<long>(sizeof buffer)
+                                 ? static_cast<std::size_t>(remaining)
+                                 : sizeof buffer;
+    const std::size_t got = std::fread(buffer, 1, want, source);
+    if (got != want) {
+      err = ReadErrno();
+    } else if (std::fwrite(buffer, 1, got, out) != got) {
+      err = errno != 0 ? errno : EIO;
+    }
+    remaining -= static_cast<long>(got);
+  }
+  if (err == 0 && pos > start) {
+    const int last = std::fgetc(source);
+    if (last == EOF) {
+      err = ReadErrno();
+    } else if (last != '\r' && last != '\n') {
+      std::fputc(last, out);
+    }
+  }
+  if (err == 0) std::fwrite("\r\n", 1, 2, out);
+  if (err == 0 && (std::fflush(out) != 0 || std::ferror(out))) err = errno != 0 ? errno : EIO;
+  if (std::fclose(out) != 0 && err == 0) err = errno != 0 ? errno : EIO;
+  if (err == 0) err = platform::RenameFile(scratch, target);
+  if (err != 0) {
+    platform::RemoveFile(scratch);
+    ReportCopyFailure(m_strMibFile, target, err, KVQO_HERE);
+    // Leave the source where the scan expects it.
+    std::fseek(source, pos, SEEK_SET);
+    return 0;
+  }
+  return 1;
+}
+
+void CMibFileDivide::PrintResult() {
+  PrintDiag("Divide Mib File : %s\n", GetFileName(m_strMibFile).c_str());
+  for (const std::string& file_name : m_lstDivideFile) {
+    PrintDiag("                 +-> %s\n", file_name.c_str());
+  }
+  PrintDiag("\n");
+}
+
+int CMibFileDivide::WriteLog() {
+  const std::string log_file = theMibChktbl.GetLogFile();
+  FILE* fp = std::fopen(log_file.c_str(), "a");
+  if (!fp) {
+    ReportOpenFailure(log_file, errno, KVQO_HERE);
+    return 0;
+  }
+  std::fprintf(fp, "Divide Mib File : %s\n", GetFileName(m_strMibFile).c_str());
+  for (const std::string& file_name : m_lstDivideFile) {
+    std::fprintf(fp, "                 +-> %s\n", file_name.c_str());
+  }
+  std::fprintf(fp, "\n");
+  errno = 0;
+  const bool failed = std::ferror(fp) != 0;
+  if (std::fclose(fp) != 0 || failed) {
+    ReportOpenFailure(log_file, errno != 0 ? errno : EIO, KVQO_HERE);
+    return 0;
+  }
+  return 1;
+}

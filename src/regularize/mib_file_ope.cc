@@ -1,0 +1,77 @@
+#include "regularize/mib_file_ope.h"
+
+#include <utility>
+
+#include "driver/log.h"
+#include "driver/run_state.h"
+#include "platform/platform.h"
+#include "scan/scanner.h"
+
+CMibFileOpe::CMibFileOpe(std::string mib_file, std::string output_dir)
+    : m_strMibFile(std::move(mib_file)), m_strOutputDir(std::move(output_dir)) {}
+
+CMibFileOpe::~CMibFileOpe() = default;
+
+int CMibFileOpe::Execute() {
+  return CopyMibFile();
+}
+
+void CMibFileOpe::PrintResult() {}
+
+int CMibFileOpe::WriteLog() {
+  return 1;
+}
+
+int CMibFileOpe::CopyMibFile() {
+  const std::string target = platform::JoinPath(m_strOutputDir, GetFileName(m_strMibFile));
+  PrintDiag("CopyFile %s to %s", m_strMibFile.c_str(), target.c_str());
+  int err = ReplaceByCopy(m_strMibFile, target);
+  if (err != 0) {
+    ReportCopyFailure(m_strMibFile, target, err, KVQO_HERE);
+    return 0;
+  }
+  return 1;
+}
+
+std::string CMibFileOpe::ScratchName(const std::string& target) {
+  return target + ".part";
+}
+
+int CMibFileOpe::ReplaceByCopy(const std::string& from, const std::string& target) {
+  const std::string scratch = ScratchName(target);
+  platform::RemoveFile(scratch);  // a leftover, or a link we must not write through
+  int err = platform::CopyFile(from, scratch);
+  if (err == 0) err = platform::RenameFile(scratch, target);
+  if (err != 0) platform::RemoveFile(scratch);
+  return err;
+}
+
+void CMibFileOpe::ReportOpenFailure(const std::string& path, int err, const char* file, int line) {
+  SetRunFailure(kRunFileOpen, "file=%s, err=%d", path.c_str(), err);
+  PrintDiag("fopen File = %s errno = %d FILE = %s LINE = %d", path.c_str(), err, file, line);
+}
+
+void CMibFileOpe::ReportCopyFailure(const std::string& from, const std::string& to, int err,
+                                    const char* file, int line) {
+  SetRunFailure(kRunFileCopy, "from=%s,to=%s,err=%u", from.c_str(), to.c_str(),
+                static_cast<unsigned>(err));
+  PrintDiag("CopyFile %s %s errcode = %d FILE = %s LINE = %d", from.c_str(), to.c_str(), err, file,
+            line);
+}
+
+void PrintUnusableModuleName(const std::string& path, const std::string& module) {
+  // The name comes from the file's text: show control bytes rather than send them to
+  // the terminal.
+  std::string shown;
+  for (unsigned char c : module) {
+    if (c < 0x20 || c == 0x7F) {
+      shown += StrFormat("\\x%02X", c);
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  PrintError(
+      StrFormat("%s: module \"%s\" is not processed because its name cannot be used "
+                "as a file name.",
+                CopyFileNamePart(path).c_str(), shown.c_str()));
+}

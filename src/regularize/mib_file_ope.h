@@ -1,0 +1,52 @@
+// The file operations of the regularization pass. CMibFileOpe copies a file that is
+// already named after its module; CMibFileDivide and CMibFileRename derive from it. The
+// pass runs each through Execute, PrintResult, WriteLog, in that order.
+#ifndef KVQO_REGULARIZE_MIB_FILE_OPE_H_
+#define KVQO_REGULARIZE_MIB_FILE_OPE_H_
+
+#include <string>
+
+class CMibFileOpe {
+ public:
+  // The source file's full path and the directory that receives the result.
+  CMibFileOpe(std::string mib_file, std::string output_dir);
+  virtual ~CMibFileOpe();
+  CMibFileOpe(const CMibFileOpe&) = delete;
+  CMibFileOpe& operator=(const CMibFileOpe&) = delete;
+
+  // Nonzero on success; on failure RunState and ResultDetail are set.
+  virtual int Execute();
+  // The record of the operation on the console (DebugMode only).
+  virtual void PrintResult();
+  // The record of the operation in mib.log. Nonzero on success.
+  virtual int WriteLog();
+
+  // Copies the source under its own file name into the output directory.
+  int CopyMibFile();
+
+  std::string GetMibFile() const { return m_strMibFile; }
+  std::string GetOutputDir() const { return m_strOutputDir; }
+
+ protected:
+  // Copies `from` over `target` by way of a scratch file beside the target, so that the
+  // old target is replaced, never written into: it may be a link to the source itself or
+  // to another file the user keeps. Returns 0 or an error number.
+  static int ReplaceByCopy(const std::string& from, const std::string& target);
+  // The scratch name used while `target` is written.
+  static std::string ScratchName(const std::string& target);
+  // RunState 3 for a file that cannot be opened, with the diagnostic naming the
+  // reporting site.
+  static void ReportOpenFailure(const std::string& path, int err, const char* file, int line);
+  // RunState 8 for a copy that failed.
+  static void ReportCopyFailure(const std::string& from, const std::string& to, int err,
+                                const char* file, int line);
+
+  std::string m_strMibFile;
+  std::string m_strOutputDir;
+};
+
+// Tells the user, on standard error, that a module of `path` is not written because its
+// name cannot be a file name (a path separator, "." or "..", a control byte).
+void PrintUnusableModuleName(const std::string& path, const std::string& module);
+
+#endif  // KVQO_REGULARIZE_MIB_FILE_OPE_H_

@@ -1,0 +1,75 @@
+#include "regularize/mib_file_rename.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+#include "driver/log.h"
+#include "driver/run_state.h"
+#include "platform/platform.h"
+#include "scan/scanner.h"
+
+CMibFileRename::CMibFileRename(std::string mib_file, std::string output_dir)
+    : CMibFileOpe(std::move(mib_file), std::move(output_dir)) {}
+
+CMibFileRename::~CMibFileRename() = default;
+
+int CMibFileRename::Execute() {
+  return OpenMibFile() && CopyNewMibFile();
+}
+
+int CMibFileRename::OpenMibFile() {
+  PrintDiag("Open Mib File = %s", m_strMibFile.c_str());
+  FILE* fp = std::fopen(m_strMibFile.c_str(), "rb");
+  if (!fp) {
+    ReportOpenFailure(m_strMibFile, errno, KVQO_HERE);
+    return 0;
+  }
+  const std::string name = ReadNextModule(fp);
+  std::fclose(fp);
+  m_strNewFileName.clear();
+  if (!IsUsableModuleName(name)) {
+    PrintUnusableModuleName(m_strMibFile, name);
+    return 1;
+  }
+  m_strNewFileName = name + ".my";
+  return 1;
+}
+
+int CMibFileRename::CopyNewMibFile() {
+  if (m_strNewFileName.empty()) return 1;
+  const std::string target = platform::JoinPath(m_strOutputDir, m_strNewFileName);
+  PrintDiag("CopyFile %s to %s", m_strMibFile.c_str(), target.c_str());
+  int err = ReplaceByCopy(m_strMibFile, target);
+  if (err != 0) {
+    ReportCopyFailure(m_strMibFile, target, err, KVQO_HERE);
+    return 0;
+  }
+  return 1;
+}
+
+void CMibFileRename::PrintResult() {
+  if (m_strNewFileName.empty()) return;
+  PrintDiag("Change File Name : %s --> %s\n\n", GetFileName(m_strMibFile).c_str(),
+            m_strNewFileName.c_str());
+}
+
+int CMibFileRename::WriteLog() {
+  if (m_strNewFileName.empty()) return 1;
+  const std::string log_file = theMibChktbl.GetLogFile();
+  FILE* fp = std::fopen(log_file.c_str(), "a");
+  if (!fp) {
+    ReportOpenFailure(log_file, errno, KVQO_HERE);
+    return 0;
+  }
+  std::fprintf(fp, "Change File Name : %s --> %s\n", GetFileName(m_strMibFile).c_str(),
+               m_strNewFileName.c_str());
+  std::fprintf(fp, "\n");
+  errno = 0;
+  const bool failed = std::ferror(fp) != 0;
+  if (std::fclose(fp) != 0 || failed) {
+    ReportOpenFailure(log_file, errno != 0 ? errno : EIO, KVQO_HERE);
+    return 0;
+  }
+  return 1;
+}

@@ -1,0 +1,29 @@
+// Copies a file of one module into the output directory as <module>.my.
+#ifndef KVQO_REGULARIZE_MIB_FILE_RENAME_H_
+#define KVQO_REGULARIZE_MIB_FILE_RENAME_H_
+
+#include <string>
+
+#include "regularize/mib_file_ope.h"
+
+class CMibFileRename : public CMibFileOpe {
+ public:
+  CMibFileRename(std::string mib_file, std::string output_dir);
+  ~CMibFileRename() override;
+
+  // OpenMibFile, then CopyNewMibFile.
+  int Execute() override;
+  void PrintResult() override;
+  int WriteLog() override;
+
+  // Reads the module name and sets m_strNewFileName.
+  int OpenMibFile();
+  // Copies the whole file as m_strNewFileName.
+  int CopyNewMibFile();
+
+  // "<module>.my"; stays empty when the module name cannot be a file name, and then
+  // nothing is written or recorded.
+  std::string m_strNewFileName;
+};
+
+#endif  // KVQO_REGULARIZE_MIB_FILE_RENAME_H_

@@ -1,0 +1,345 @@
+#include "regularize/regularize.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "driver/run_state.h"
+#include "scan/scanner.h"
+#include "testing/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::FileExists;
+using testing_support::ListNames;
+using testing_support::MakeDirs;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+const std::vector<std::string> kCompiled = {"SNMPv2-SMI", "SNMPv2-TC",   "SNMPv2-CONF",
+                                            "SNMPv2-MIB", "RFC1155-SMI", "IANAifType-MIB"};
+
+// What a directory holds: each name with its kind and a digest of its bytes. Links are
+// recorded as links, not followed.
+std::map<std::string, std::string> Snapshot(const std::string& dir) {
+  std::map<std::string, std::string> snap;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename();
+    if (e.is_symlink()) {
+      snap[name] = "link " + fs::read_symlink(e.path()).string();
+    } else if (e.is_directory()) {
+      snap[name] = "dir";
+    } else {
+      const std::string bytes = ReadFile(e.path());
+      snap[name] = std::to_string(bytes.size()) + " " +
+                   std::to_string(std::hash<std::string>()(bytes)) + " " +
+                   std::to_string(fs::last_write_time(e.path()).time_since_epoch().count());
+    }
+  }
+  return snap;
+}
+
+class PassTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetRunState();
+    in_ = tmp_.Sub("in");
+    out_ = in_ + "/out";  // where the run puts it by default
+    MakeDirs(out_);
+    UseDirs(in_, out_);
+  }
+  void TearDown() override { ResetRunState(); }
+
+  void UseDirs(const std::string& in, const std::string& out) {
+    InputMibDir = in;
+    OutputMibDir = out;
+    theMibChktbl.m_strInputDir = in;
+    theMibChktbl.m_strOutputDir = out;
+    theMibChktbl.m_strLogFile = out + "/mib.log";
+    theMibChktbl.m_strErrFile = out + "/mib.err";
+    theMibChktbl.m_lstCompiledMib = kCompiled;
+  }
+
+  testing_support::TempDir tmp_;
+  std::string in_, out_;
+};
+
+TEST_F(PassTest, OperationModeByContentAndName) {
+  struct Case {
+    const char* file;
+    const char* text;
+    int result;
+    int mode;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"IF-MIB.my", "IF-MIB DEFINITIONS ::= BEGIN\nEND\n", 1, MODE_COPY, ""},
+      {"if-mib.my", "IF-MIB DEFINITIONS ::= BEGIN\nEND\n", 1, MODE_RENAME, ""},
+      {"IF-MIB.MY", "IF-MIB DEFINITIONS ::= BEGIN\nEND\n", 1, MODE_RENAME, ""},
+      {"rfc1213.txt", "RFC1213-MIB DEFINITIONS ::= BEGIN\nEND\n", 1, MODE_RENAME, ""},
+      {"SNMPv2-SMI.my", "SNMPv2-SMI DEFINITIONS ::= BEGIN\nEND\n", 1, MODE_SKIP, ""},
+      {"two.txt", "A DEFINITIONS ::= BEGIN\nEND\nB DEFINITIONS ::= BEGIN\nEND\n", 1, MODE_DIVIDE,
+       ""},
+      {"twice.txt", "A DEFINITIONS ::= BEGIN\nEND\nA DEFINITIONS ::= BEGIN\nEND\n", 1, MODE_DIVIDE,
+       ""},
+      {"smi2.txt", "SNMPv2-SMI DEFINITIONS ::= BEGIN\nEND\nSNMPv2-TC DEFINITIONS ::= BEGIN\nEND\n",
+       1, MODE_DIVIDE, ""},
+      // One complete module and a second header without END: one module.
+      {"half.txt", "A DEFINITIONS ::= BEGIN\nEND\nB DEFINITIONS ::= BEGIN\n", 1, MODE_RENAME, ""},
+      {"readme.txt", "no module here\n", 0, -1,
+       "readme.txt is not processed because \"Definition phrase\" doesn't exist in the file.\n"},
+      {"noend.txt", "A DEFINITIONS ::= BEGIN\n", 0, -1,
+       "noend.txt is not processed because \"Definition phrase\" doesn't exist in the file.\n"},
+      {"evil.txt", "../../evil DEFINITIONS ::= BEGIN\nEND\n", 0, -1,
+       "evil.txt: module \"../../evil\" is not processed because its name cannot be used as a "
+       "file name.\n"},
+      {"..my", ". DEFINITIONS ::= BEGIN\nEND\n", 0, -1,
+       "..my: module \".\" is not processed because its name cannot be used as a file name.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = in_ + "/" + c.file;
+    WriteFile(path, c.text);
+    int mode = -1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(c.result, GetOperationMode(path, mode));
+    EXPECT_EQ(c.err, testing::internal::GetCapturedStderr());
+    EXPECT_EQ(c.mode, mode);
+    EXPECT_EQ(0, RunState);
+    fs::remove(path);
+  }
+}
+
+TEST_F(PassTest, UnreadableFileSetsRunStateAndIsLeftOut) {
+  int mode = -1;
+  EXPECT_EQ(0, GetOperationMode(in_ + "/missing.txt", mode));
+  EXPECT_EQ(-1, mode);
+  EXPECT_EQ(kRunFileOpen, RunState);
+  EXPECT_EQ("file=" + in_ + "/missing.txt, err=2", ResultDetail);
+}
+
+TEST_F(PassTest, RegularizesADirectory) {
+  WriteFile(in_ + "/IF-MIB.my", "IF-MIB DEFINITIONS ::= BEGIN\r\nEND\r\n");
+  WriteFile(in_ + "/rfc1213.txt", "RFC1213-MIB DEFINITIONS ::= BEGIN\nEND\n");
+  WriteFile(in_ + "/pair.mib",
+            "A-MIB DEFINITIONS ::= BEGIN\nEND\n"
+            "SNMPv2-TC DEFINITIONS ::= BEGIN\nEND\n"
+            "B-MIB DEFINITIONS ::= BEGIN\nEND\n");
+  WriteFile(in_ + "/smi.txt", "SNMPv2-SMI DEFINITIONS ::= BEGIN\nEND\n");
+  WriteFile(in_ + "/README", "Nothing to see.\n");
+  WriteFile(in_ + "/work", "W-MIB DEFINITIONS ::= BEGIN\nEND\n");  // a file like any other
+  MakeDirs(in_ + "/sub");
+  WriteFile(in_ + "/sub/S-MIB.my", "S-MIB DEFINITIONS ::= BEGIN\nEND\n");
+  WriteFile(out_ + "/mib.log", "from the last run\n");
+  WriteFile(out_ + "/OLD-MIB.my", "OLD-MIB DEFINITIONS ::= BEGIN\nEND\n");
+  const auto before = Snapshot(in_);
+
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(1, RegularizesMibFile());
+  EXPECT_EQ("", testing::internal::GetCapturedStdout());
+  EXPECT_EQ("README is not processed because \"Definition phrase\" doesn't exist in the file.\n",
+            testing::internal::GetCapturedStderr());
+  EXPECT_EQ(0, RunState);
+
+  EXPECT_EQ((std::vector<std::string>{"A-MIB.my", "B-MIB.my", "IF-MIB.my", "OLD-MIB.my",
+                                      "RFC1213-MIB.my", "W-MIB.my", "mib.log"}),
+            ListNames(out_));
+  EXPECT_EQ("IF-MIB DEFINITIONS ::= BEGIN\r\nEND\r\n", ReadFile(out_ + "/IF-MIB.my"));
+  EXPECT_EQ("A-MIB DEFINITIONS ::= BEGIN\nEND\r\n", ReadFile(out_ + "/A-MIB.my"));
+  EXPECT_EQ("B-MIB DEFINITIONS ::= BEGIN\nEND\r\n", ReadFile(out_ + "/B-MIB.my"));
+  // Records in listing order; the plain copy leaves none.
+  EXPECT_EQ(
+      "Divide Mib File : pair.mib\n"
+      "                 +-> A-MIB.my\n"
+      "                 +-> B-MIB.my\n"
+      "\n"
+      "Change File Name : rfc1213.txt --> RFC1213-MIB.my\n"
+      "\n"
+      "Change File Name : work --> W-MIB.my\n"
+      "\n",
+      ReadFile(out_ + "/mib.log"));
+  EXPECT_EQ(before, Snapshot(in_));
+}
+
+TEST_F(PassTest, TraceInDebugMode) {
+  WriteFile(in_ + "/smi.txt", "SNMPv2-SMI DEFINITIONS ::= BEGIN\nEND\n");
+  WriteFile(in_ + "/rfc1213.txt", "RFC1213-MIB DEFINITIONS ::= BEGIN\nEND\n");
+  DebugMode = 1;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(1, RegularizesMibFile());
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(0u, out.find("Call RegularizesMibFile()\n"));
+  EXPECT_NE(std::string::npos, out.find("OperationMode = 3\n"));
+  EXPECT_NE(std::string::npos, out.find("OperationMode = 1\n"));
+  EXPECT_NE(std::string::npos, out.find("Change File Name : rfc1213.txt --> RFC1213-MIB.my\n\n\n"));
+  const std::string end = "End RegularizesMibFile()\n";
+  ASSERT_GE(out.size(), end.size());
+  EXPECT_EQ(end, out.substr(out.size() - end.size()));
+}
+
+TEST_F(PassTest, EmptyDirectoryOnlyDropsTheLog) {
+  WriteFile(out_ + "/mib.log", "old\n");
+  ASSERT_EQ(1, RegularizesMibFile());
+  EXPECT_TRUE(ListNames(out_).empty());
+}
+
+TEST_F(PassTest, DirectoryThatCannotBeListed) {
+  WriteFile(out_ + "/mib.log", "old\n");
+  UseDirs(in_ + "/missing", out_);
+  EXPECT_EQ(0, RegularizesMibFile());
+  EXPECT_EQ(kRunDirectoryList, RunState);
+  EXPECT_EQ("directory=" + in_ + "/missing, err=2", ResultDetail);
+  EXPECT_EQ(0u, DiagText.find("FindFirstFile Open Dir = " + in_ +
+                              "/missing/*.* errcode = 2 FILE = regularize.cc LINE = "));
+  EXPECT_EQ("old\n", ReadFile(out_ + "/mib.log"));
+}
+
+TEST_F(PassTest, UnopenableFileKeepsRunStateWhileThePassGoesOn) {
+  ASSERT_EQ(0, ::symlink("nowhere", (in_ + "/dangling.txt").c_str()));
+  WriteFile(in_ + "/rfc1213.txt", "RFC1213-MIB DEFINITIONS ::= BEGIN\nEND\n");
+  EXPECT_EQ(1, RegularizesMibFile());
+  EXPECT_EQ(kRunFileOpen, RunState);
+  EXPECT_EQ("file=" + in_ + "/dangling.txt, err=2", ResultDetail);
+  EXPECT_TRUE(FileExists(out_ + "/RFC1213-MIB.my"));
+}
+
+TEST_F(PassTest, FailingOperationStopsThePass) {
+  WriteFile(in_ + "/a.txt", "A-MIB DEFINITIONS ::= BEGIN\nEND\n");
+  WriteFile(in_ + "/b.txt", "B-MIB DEFINITIONS ::= BEGIN\nEND\n");
+  MakeDirs(out_ + "/A-MIB.my");  // a directory cannot be replaced by the copy
+  EXPECT_EQ(0, RegularizesMibFile());
+  EXPECT_EQ(kRunFileCopy, RunState);
+  EXPECT_EQ(0u, ResultDetail.find("from=" + in_ + "/a.txt,to=" + out_ + "/A-MIB.my,err="));
+  EXPECT_FALSE(FileExists(out_ + "/B-MIB.my"));
+  EXPECT_FALSE(FileExists(out_ + "/mib.log"));
+}
+
+TEST_F(PassTest, LaterFileWinsForTheSameModule) {
+  WriteFile(in_ + "/a1.txt", "A-MIB DEFINITIONS ::= BEGIN\nfirst\nEND\n");
+  WriteFile(in_ + "/a2.txt", "A-MIB DEFINITIONS ::= BEGIN\nsecond\nEND\n");
+  ASSERT_EQ(1, RegularizesMibFile());
+  EXPECT_EQ("A-MIB DEFINITIONS ::= BEGIN\nsecond\nEND\n", ReadFile(out_ + "/A-MIB.my"));
+}
+
+// Input files that are links, among them one that leads into the output directory to a
+// name the pass writes: neither the links nor what they lead to are harmed.
+TEST_F(PassTest, LinkedInputFilesStayIntact) {
+  const std::string pair = "A-MIB DEFINITIONS ::= BEGIN\nEND\nB-MIB DEFINITIONS ::= BEGIN\nEND\n";
+  WriteFile(tmp_.Sub("elsewhere.txt"), "C-MIB DEFINITIONS ::= BEGIN\nEND\n");
+  ASSERT_EQ(0, ::symlink(tmp_.Sub("elsewhere.txt").c_str(), (in_ + "/c.txt").c_str()));
+  WriteFile(out_ + "/A-MIB.my", pair);  // an earlier result the input now points at
+  ASSERT_EQ(0, ::symlink("out/A-MIB.my", (in_ + "/pair.txt").c_str()));
+  const auto before = Snapshot(in_);
+
+  ASSERT_EQ(1, RegularizesMibFile());
+  EXPECT_EQ(before, Snapshot(in_));
+  EXPECT_EQ("C-MIB DEFINITIONS ::= BEGIN\nEND\n", ReadFile(tmp_.Sub("elsewhere.txt")));
+  EXPECT_EQ("C-MIB DEFINITIONS ::= BEGIN\nEND\n", ReadFile(out_ + "/C-MIB.my"));
+  EXPECT_EQ("A-MIB DEFINITIONS ::= BEGIN\nEND\r\n", ReadFile(out_ + "/A-MIB.my"));
+  EXPECT_EQ("B-MIB DEFINITIONS ::= BEGIN\nEND\r\n", ReadFile(out_ + "/B-MIB.my"));
+}
+
+TEST_F(PassTest, OutputBesideTheInputAndHostileNames) {
+  const std::string out = tmp_.Sub("elsewhere-out");
+  MakeDirs(out);
+  UseDirs(in_, out);
+  WriteFile(in_ + "/evil.txt", "../../evil DEFINITIONS ::= BEGIN\nEND\n");
+  WriteFile(in_ + "/mixed.txt",
+            "../in/a DEFINITIONS ::= BEGIN\nEND\nX-MIB DEFINITIONS ::= BEGIN\nEND\n");
+  const auto before = Snapshot(in_);
+  const auto top = ListNames(tmp_.path());
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(1, RegularizesMibFile());
+  EXPECT_EQ(
+      "evil.txt: module \"../../evil\" is not processed because its name cannot be used as a "
+      "file name.\n"
+      "mixed.txt: module \"../in/a\" is not processed because its name cannot be used as a "
+      "file name.\n",
+      testing::internal::GetCapturedStderr());
+  EXPECT_EQ((std::vector<std::string>{"X-MIB.my", "mib.log"}), ListNames(out));
+  EXPECT_EQ(before, Snapshot(in_));
+  EXPECT_EQ(top, ListNames(tmp_.path()));
+  EXPECT_EQ(0, RunState);
+}
+
+TEST_F(PassTest, RegularFileNamedOutIsLeftOut) {
+  const std::string out = tmp_.Sub("elsewhere-out");
+  MakeDirs(out);
+  fs::remove_all(out_);
+  UseDirs(in_, out);
+  WriteFile(in_ + "/out", "OUT-MIB DEFINITIONS ::= BEGIN\nEND\n");
+  WriteFile(in_ + "/.hidden", "HIDDEN-MIB DEFINITIONS ::= BEGIN\nEND\n");
+  ASSERT_EQ(1, RegularizesMibFile());
+  EXPECT_EQ((std::vector<std::string>{"HIDDEN-MIB.my", "mib.log"}), ListNames(out));
+}
+
+// A user's MIB set: IETF modules and a vendor's files merged into one directory.
+TEST(PassCorpusTest, RegularizesRfcAndJuniperMerged) {
+  const std::string corpus = testing_support::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no MIB corpus beside the project (../shared/corpus)";
+  ResetRunState();
+  testing_support::TempDir tmp;
+  const std::string in = tmp.Sub("in");
+  const std::string out = in + "/out";
+  MakeDirs(out);
+  for (const char* set : {"rfc", "juniper"}) {
+    for (const auto& e : fs::directory_iterator(corpus + "/" + set)) {
+      std::string name = e.path().filename();
+      if (fs::exists(in + "/" + name)) name += std::string(".") + set;  // both have a README
+      fs::copy_file(e.path(), in + "/" + name);
+    }
+  }
+  theMibChktbl.m_strInputDir = in;
+  theMibChktbl.m_strOutputDir = out;
+  theMibChktbl.m_strLogFile = out + "/mib.log";
+  theMibChktbl.m_lstCompiledMib = kCompiled;
+  const auto before = Snapshot(in);
+
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(1, RegularizesMibFile());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(0, RunState) << ResultDetail;
+  EXPECT_NE(std::string::npos,
+            err.find("README is not processed because \"Definition phrase\" doesn't exist in "
+                     "the file.\n"));
+  EXPECT_NE(std::string::npos,
+            err.find("README.juniper is not processed because \"Definition phrase\" doesn't "
+                     "exist in the file.\n"));
+
+  // Every module of every file, compiled ones aside, has its file; nothing else appears.
+  std::set<std::string> expected = {"mib.log"};
+  for (const std::string& name : ListNames(in)) {
+    if (name == "out") continue;
+    std::vector<std::string> modules;
+    ASSERT_EQ(1, CollectModuleNames(in + "/" + name, &modules));
+    for (const std::string& m : modules) {
+      if (std::find(kCompiled.begin(), kCompiled.end(), m) == kCompiled.end()) {
+        expected.insert(m + ".my");
+      }
+    }
+  }
+  const auto produced = ListNames(out);
+  EXPECT_EQ(expected, std::set<std::string>(produced.begin(), produced.end()));
+  EXPECT_GT(produced.size(), 500u);
+  for (const char* name : {"IF-MIB.my", "RFC1213-MIB.my", "JUNIPER-MIB.my", "JUNIPER-SMI.my"}) {
+    EXPECT_TRUE(FileExists(out + "/" + name)) << name;
+  }
+  EXPECT_FALSE(FileExists(out + "/SNMPv2-SMI.my"));
+  // A file named after its module is copied byte for byte.
+  EXPECT_EQ(ReadFile(in + "/IF-MIB.txt"), ReadFile(out + "/IF-MIB.my"));
+  EXPECT_NE(
+      std::string::npos,
+      ReadFile(out + "/mib.log").find("Change File Name : mib-jnx-smi.txt --> JUNIPER-SMI.my\n\n"));
+  EXPECT_EQ(before, Snapshot(in));
+}
+
+}  // namespace

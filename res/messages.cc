@@ -8,36 +8,16 @@ namespace {
 // id, so that a text lines up under the first line in mib.err. Blanks at the ends of lines
 // belong to the texts. A null Japanese text means the English one is used there too.
 constexpr MessageEntry kMessages[] = {
-    {2001,
-     "Fail to make the MIB file. code = %d detail = %d line = %d msg=%s",
-     nullptr},
-    {2002,
-     "File Open Error",
-     "ファイルのオープンに失敗しました。"},
-    {2003,
-     "Alloc Error",
-     "メモリの獲得に失敗しました。"},
-    {2004,
-     "File Format Error",
-     "ファイルのフォーマットに誤りがあります。"},
-    {2005,
-     "File Not Found",
-     "ファイルが存在しません。"},
-    {2006,
-     "Invalid File",
-     "ファイルに誤りがあります。"},
-    {2007,
-     "Environment Error",
-     "環境に誤りがあります。"},
-    {2008,
-     "popen() Error",
-     "popen()でエラーが発生しました。"},
-    {2009,
-     "Fatal Error",
-     "致命的なエラーが発生しました。"},
-    {2010,
-     "Parameter Error",
-     "パラメタエラーが発生しました。"},
+    {2001, "Fail to make the MIB file. code = %d detail = %d line = %d msg=%s", nullptr},
+    {2002, "File Open Error", "ファイルのオープンに失敗しました。"},
+    {2003, "Alloc Error", "メモリの獲得に失敗しました。"},
+    {2004, "File Format Error", "ファイルのフォーマットに誤りがあります。"},
+    {2005, "File Not Found", "ファイルが存在しません。"},
+    {2006, "Invalid File", "ファイルに誤りがあります。"},
+    {2007, "Environment Error", "環境に誤りがあります。"},
+    {2008, "popen() Error", "popen()でエラーが発生しました。"},
+    {2009, "Fatal Error", "致命的なエラーが発生しました。"},
+    {2010, "Parameter Error", "パラメタエラーが発生しました。"},
     {2011,
      "An undefined MIB object (PARENT-MIB-OBJECT of a detailed error)\r\n"
      "      must be referred to by defining the object (MIB-OBJECT of a detailed error). \r\n"
@@ -77,9 +57,7 @@ constexpr MessageEntry kMessages[] = {
      "      当ファイルの解析に必要なファイルが存在しません。\r\n"
      "      下記エラー詳細情報に記載されている拡張MIBファイルで発生して\r\n"
      "      いるエラーを修正後、再度MIB拡張を実行してください。"},
-    {2013,
-     "There is undefined type. ",
-     "未定義のtypeがあります。"},
+    {2013, "There is undefined type. ", "未定義のtypeがあります。"},
 };
 
 }  // namespace

@@ -65,13 +65,14 @@ int ReadCompilerReport(const std::string& path, std::string* text) {
   return 0;
 }
 
-bool TooLong(const std::string& path) { return path.size() > platform::MaxPathLength(); }
+bool TooLong(const std::string& path) {
+  return path.size() > platform::MaxPathLength();
+}
 
 }  // namespace
 
 int KvMibExExecInDir(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& directory, platform::Process* process,
-                     int* sys_error) {
+                     const std::string& directory, platform::Process* process, int* sys_error) {
   if (sys_error != nullptr) *sys_error = 0;
   int local_error = 0;
   int r = platform::StartProcess(program, args, directory, process, &local_error);
@@ -120,12 +121,10 @@ bool IsRfc1155Module(const std::string& name) {
   return name.find("RFC") != std::string::npos;
 }
 
-int KvMibExMosyV2(const char* source, const char* defs_path, char* error_text,
-                  char* load_trace) {
+int KvMibExMosyV2(const char* source, const char* defs_path, char* error_text, char* load_trace) {
   LogTrace("KvMibExMosyV2::(%s, %s) start", source ? source : "null",
            defs_path ? defs_path : "null");
-  if (source == nullptr || defs_path == nullptr || error_text == nullptr ||
-      load_trace == nullptr) {
+  if (source == nullptr || defs_path == nullptr || error_text == nullptr || load_trace == nullptr) {
     if (error_text != nullptr) SetErrorText(error_text, "parameter error");
     LogError("KvMibExMosyV2::parameter error");
     return kCompileParameterError;
@@ -159,7 +158,8 @@ int KvMibExMosyV2(const char* source, const char* defs_path, char* error_text,
 
   const std::string scratch = StrFormat("%s%ctmp", WorkDir.c_str(), kSep);
   const std::string compiler_output = StrFormat("%s%c%s.DEFS", scratch.c_str(), kSep, name.c_str());
-  const std::string conversion_output = StrFormat("%s%c%s.MIB", scratch.c_str(), kSep, name.c_str());
+  const std::string conversion_output =
+      StrFormat("%s%c%s.MIB", scratch.c_str(), kSep, name.c_str());
   const std::string report = StrFormat("%s%c%s.err", scratch.c_str(), kSep, name.c_str());
   const std::string final_defs = StrFormat("%s%c%s.DEFS", WorkDir.c_str(), kSep, name.c_str());
   const std::string final_mib = StrFormat("%s%c%s.MIB", WorkDir.c_str(), kSep, name.c_str());
@@ -180,8 +180,7 @@ int KvMibExMosyV2(const char* source, const char* defs_path, char* error_text,
 
   platform::Process process;
   int sys_error = 0;
-  int r = KvMibExExecInDir(program, {"-o", compiler_output, source}, scratch, &process,
-                           &sys_error);
+  int r = KvMibExExecInDir(program, {"-o", compiler_output, source}, scratch, &process, &sys_error);
   if (r != 0) {
     SetErrorText(error_text, StrFormat("KvMibExExecInDir(mosy_v2) error (%d:%d)", r, sys_error));
     LogError("KvMibExMosyV2::KvMibExExecInDir(mosy_v2) error (%d:%d)", r, sys_error);
@@ -248,8 +247,8 @@ int KvMibExMosyV2(const char* source, const char* defs_path, char* error_text,
   } else {
     ConvertErrorInfo info;
     std::memset(&info, 0, sizeof(info));
-    if (KvMibExDfsToMib(&info, compiler_output.c_str(), conversion_output.c_str(),
-                        load_trace) == 0) {
+    if (KvMibExDfsToMib(&info, compiler_output.c_str(), conversion_output.c_str(), load_trace) ==
+        0) {
       AppendErrorText(error_text, ConvertErrorLine(info));
       LogError("KvMibExMosyV2::KvMibExDfsToMib() error msg=%s", error_text);
       return kCompileFailed;

@@ -12,8 +12,7 @@
 // source: <OutputMibDir>/<Module>.my; defs_path: <WorkDir>/<Module>.DEFS; error_text and
 // load_trace: buffers of kErrorTextSize bytes. Returns 0 when the module compiled, else a
 // negative code with the reason in error_text.
-int KvMibExMosyV2(const char* source, const char* defs_path, char* error_text,
-                  char* load_trace);
+int KvMibExMosyV2(const char* source, const char* defs_path, char* error_text, char* load_trace);
 
 // Return codes of KvMibExMosyV2.
 inline constexpr int kCompileOk = 0;
@@ -27,8 +26,7 @@ inline constexpr int kCompileSourceMissing = -14;
 // Starts `program` with `args` in `directory`, no shell. Returns 0 with the process, or -9
 // with the system error code in *sys_error (set to 0 first when given).
 int KvMibExExecInDir(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& directory, platform::Process* process,
-                     int* sys_error);
+                     const std::string& directory, platform::Process* process, int* sys_error);
 
 // Waits without time limit for the process to end and reads its exit code (128 + N for a
 // child killed by signal N). Returns 0, or -11 with the system error code. Both outputs

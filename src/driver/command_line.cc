@@ -70,6 +70,12 @@ int ParseCommandLine(int argc, const char* const* argv) {
     return 0;
   }
   if (InputMibDir == OutputMibDir || OutputMibDir == WorkDir || InputMibDir == WorkDir) return 0;
+  // The same directories under other names (a symbolic link, a case-insensitive mount):
+  // writing the output into the input directory would change the user's files.
+  if (platform::IsSameFile(InputMibDir, OutputMibDir) ||
+      platform::IsSameFile(OutputMibDir, WorkDir) || platform::IsSameFile(InputMibDir, WorkDir)) {
+    return 0;
+  }
   return 1;
 }
 

@@ -6,6 +6,7 @@
 
 #include "driver/driver.h"
 #include "driver/run_state.h"
+#include "testing/test_support.h"
 
 namespace {
 
@@ -65,6 +66,25 @@ TEST(ParseCommandLineTest, Grammar) {
     EXPECT_EQ(OutputMibDir, c.out) << shown;
     EXPECT_EQ(WorkDir, c.work) << shown;
     EXPECT_EQ(DebugMode, c.debug) << shown;
+  }
+  ResetRunState();
+}
+
+TEST(ParseCommandLineTest, SameDirectoryUnderAnotherName) {
+  testing_support::TempDir t;
+  testing_support::MakeDirs(t.Sub("in"));
+  ASSERT_EQ(symlink(t.Sub("in").c_str(), t.Sub("alias").c_str()), 0);
+  const std::string in = t.Sub("in"), alias = t.Sub("alias"), other = t.Sub("other");
+  const std::vector<std::vector<const char*>> rejected = {
+      {in.c_str(), "-o", alias.c_str()},
+      {in.c_str(), "-w", alias.c_str()},
+      {in.c_str(), "-o", other.c_str(), "-w", alias.c_str()},
+  };
+  for (const auto& args : rejected) {
+    ResetRunState();
+    std::vector<const char*> argv = {"KvQoMibchk"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    EXPECT_EQ(ParseCommandLine(static_cast<int>(argv.size()), argv.data()), 0) << args.back();
   }
   ResetRunState();
 }

@@ -35,6 +35,9 @@ std::string JoinPath(const std::string& dir, const std::string& name);
 struct DirEntry {
   std::string name;
   bool is_dir = false;
+  // Neither a regular file nor a directory (FIFO, socket, device), symbolic links followed:
+  // opening one can block or never end.
+  bool is_special = false;
 };
 
 // Lists one directory. `pattern` is "*.*" (every entry, "." and ".." included) or
@@ -48,6 +51,8 @@ int ListDirectory(const std::string& dir, const std::string& pattern,
 bool Exists(const std::string& path);
 bool IsReadWritable(const std::string& path);
 bool IsDirectory(const std::string& path);
+// True when both paths exist and name the same file or directory (device and inode).
+bool IsSameFile(const std::string& a, const std::string& b);
 
 // mkdir of one level. Returns 0 or errno.
 int MakeDirectory(const std::string& path);

@@ -3,6 +3,7 @@
 #include <iconv.h>
 #include <limits.h>
 #include <signal.h>
+#include <linux/close_range.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/types.h>
@@ -86,7 +87,12 @@ int ListDirectory(const std::string& dir, const std::string& pattern,
       entry.is_dir = true;
     } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
       struct stat st;
-      entry.is_dir = ::stat(JoinPath(dir, name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      if (::stat(JoinPath(dir, name).c_str(), &st) == 0) {
+        entry.is_dir = S_ISDIR(st.st_mode);
+        entry.is_special = !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
+      }
+    } else if (e->d_type != DT_REG) {
+      entry.is_special = true;
     }
     out->push_back(std::move(entry));
   }
@@ -105,6 +111,12 @@ bool IsReadWritable(const std::string& path) {
 bool IsDirectory(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsSameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
 int MakeDirectory(const std::string& path) {
@@ -311,6 +323,9 @@ int StartProcess(const std::string& program, const std::vector<std::string>& arg
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // Keep our buffered trace ahead of whatever the child prints on the shared streams.
+  std::fflush(stdout);
+  std::fflush(stderr);
   pid_t pid = ::fork();
   if (pid < 0) {
     int e = errno;
@@ -321,6 +336,9 @@ int StartProcess(const std::string& program, const std::vector<std::string>& arg
   }
   if (pid == 0) {
     ::close(fds[0]);
+    // The child inherits nothing of ours but the standard streams (open report files
+    // included).
+    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     int e = 0;
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
       e = errno;

@@ -58,6 +58,19 @@ TEST(ListDirectoryTest, SortedByBytesWithPatterns) {
   for (const auto& e : defs) names.push_back(e.name);
   EXPECT_EQ(names, (std::vector<std::string>{"B.DEFS", "b.DEFS", "dir.DEFS", "z.DEFS"}));
 
+  ASSERT_EQ(mkfifo(t.Sub("fifo").c_str(), 0666), 0);
+  ASSERT_EQ(symlink("dir.DEFS", t.Sub("link").c_str()), 0);
+  ASSERT_EQ(platform::ListDirectory(t.path(), "*.*", &all), 0);
+  for (const auto& e : all) {
+    EXPECT_EQ(e.is_special, e.name == "fifo") << e.name;
+    if (e.name == "link") {
+      EXPECT_TRUE(e.is_dir);
+    }
+  }
+  EXPECT_TRUE(platform::IsSameFile(t.Sub("link"), t.Sub("dir.DEFS")));
+  EXPECT_FALSE(platform::IsSameFile(t.Sub("link"), t.path()));
+  EXPECT_FALSE(platform::IsSameFile(t.Sub("missing"), t.Sub("missing")));
+
   TempDir empty;
   EXPECT_EQ(platform::ListDirectory(empty.path(), "*.DEFS", &defs), platform::kErrFileNotFound);
   EXPECT_EQ(platform::ListDirectory(t.Sub("missing"), "*.*", &defs), platform::kErrFileNotFound);
@@ -155,6 +168,17 @@ TEST(ProcessTest, ExitCodesSignalsAndStartFailures) {
   ASSERT_EQ(platform::WaitProcess(p, &code, &err), 0);
   EXPECT_EQ(code, 7);
   EXPECT_EQ(ReadFile(t.Sub("cwd/out.txt")), t.Sub("cwd") + "\n7 a b $HOME;x\n");
+
+  // Our own open files are not handed to the child.
+  FILE* held = std::fopen(t.Sub("held").c_str(), "a");
+  ASSERT_NE(held, nullptr);
+  WriteFile(t.Sub("fds"), "#!/bin/sh\nls /proc/self/fd > fds.txt\n");
+  chmod(t.Sub("fds").c_str(), 0755);
+  ASSERT_EQ(platform::StartProcess(t.Sub("fds"), {}, t.path(), &p, &err), 0);
+  ASSERT_EQ(platform::WaitProcess(p, &code, &err), 0);
+  std::fclose(held);
+  // 0, 1, 2 and the descriptor ls itself opens for /proc/self/fd.
+  EXPECT_EQ(ReadFile(t.Sub("fds.txt")), "0\n1\n2\n3\n");
 
   WriteFile(t.Sub("crash"), "#!/bin/sh\nkill -SEGV $$\n");
   chmod(t.Sub("crash").c_str(), 0755);

@@ -1,0 +1,32 @@
+// Turns one module that libsmi has loaded into the text of its .DEFS file.
+#ifndef KVQO_MOSY_DEFS_WRITER_H_
+#define KVQO_MOSY_DEFS_WRITER_H_
+
+#include "mosy/smi_api.h"
+
+#include <string>
+#include <vector>
+
+namespace mosy {
+
+// A definition the writer had to leave out, with the source line it comes from and the
+// libsmi severity it counts as (1: the module's tree is incomplete; 2: a detail is lost).
+struct Omission {
+  int line = 0;
+  int severity = 2;
+  std::string text;
+};
+
+struct DefsResult {
+  std::string text;
+  std::vector<Omission> omissions;
+};
+
+// The .DEFS text of `module`: header comments, one include line per imported module,
+// one %tc line per type definition, one object line per named OID node. The text depends
+// on the module alone (no dates, no paths), so the same source gives the same bytes.
+DefsResult WriteDefs(SmiModule* module);
+
+}  // namespace mosy
+
+#endif  // KVQO_MOSY_DEFS_WRITER_H_

@@ -1,0 +1,308 @@
+#include "mosy/mosy.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "mosy/defs_writer.h"
+#include "mosy/smi_api.h"
+#include "platform/platform.h"
+
+namespace mosy {
+namespace {
+
+// Severities 0 and 1 leave the module unusable; 2 and 3 are warnings; libsmi's lower
+// severities (style and the like) are not reported.
+constexpr int kLastErrorSeverity = 1;
+constexpr int kLastReportedSeverity = 3;
+
+struct Diagnostic {
+  std::string path;
+  int line = 0;
+  int severity = 0;
+  std::string message;
+  std::string tag;
+};
+
+// libsmi's error callback carries no context, so the diagnostics of the one compile this
+// process runs are collected here.
+std::vector<Diagnostic>* g_diagnostics = nullptr;
+
+std::string OneLine(const char* text) {
+  std::string s = text ? text : "";
+  for (char& c : s) {
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  }
+  return s;
+}
+
+void CollectDiagnostic(char* path, int line, int severity, char* msg, char* tag) {
+  if (!g_diagnostics || severity > kLastReportedSeverity) return;
+  g_diagnostics->push_back({path ? path : "", line, severity, OneLine(msg), tag ? tag : ""});
+}
+
+std::string BaseName(const std::string& path) {
+  std::size_t p = path.rfind(platform::kPathSep);
+  return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+std::string DirName(const std::string& path) {
+  std::size_t p = path.rfind(platform::kPathSep);
+  if (p == std::string::npos) return ".";
+  if (p == 0) return platform::kPathSepStr;
+  return path.substr(0, p);
+}
+
+bool EndsWith(const std::string& s, const std::string& suffix) {
+  return s.size() >= suffix.size() &&
+         s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// <prefix>/mibs for a program installed as <prefix>/bin/mosy.
+std::string InstalledMibsDir(const std::string& program_path) {
+  if (program_path.empty()) return "";
+  std::string prefix = DirName(DirName(program_path));
+  return platform::JoinPath(prefix, "mibs");
+}
+
+// The search path for imports: the source's own directory, the installation's sources,
+// then SMIPATH. libsmi separates entries with ':', so a directory holding one is left out.
+std::string SearchPath(const std::string& source, const std::string& program_path,
+                       std::vector<std::string>* skipped) {
+  std::vector<std::string> dirs;
+  dirs.push_back(DirName(source));
+  std::string mibs = InstalledMibsDir(program_path);
+  if (!mibs.empty()) dirs.push_back(mibs);
+  if (const char* env = std::getenv("SMIPATH")) {
+    std::string rest = env;
+    std::size_t start = 0;
+    while (start <= rest.size()) {
+      std::size_t end = rest.find(':', start);
+      if (end == std::string::npos) end = rest.size();
+      if (end > start) dirs.push_back(rest.substr(start, end - start));
+      start = end + 1;
+    }
+  }
+  std::string path;
+  for (const std::string& d : dirs) {
+    if (d.find(':') != std::string::npos) {
+      skipped->push_back(d);
+      continue;
+    }
+    if (!path.empty()) path += ':';
+    path += d;
+  }
+  return path;
+}
+
+std::string FormatDiagnostic(const std::string& file, int line, int severity,
+                             const std::string& message) {
+  char head[64];
+  std::snprintf(head, sizeof head, ":%d: [%d] ", line, severity);
+  return file + head + message + "\n";
+}
+
+class Compile {
+ public:
+  Compile(std::string out, std::string source, bool force, std::string program_path)
+      : out_(std::move(out)),
+        source_(std::move(source)),
+        force_(force),
+        program_path_(std::move(program_path)) {}
+
+  bool err_failed() const { return err_failed_; }
+
+  int Run(std::FILE* err, std::FILE* log) {
+    err_ = err;
+    log_ = log;
+    std::fprintf(log_, "mosy -o %s %s\n", out_.c_str(), source_.c_str());
+
+    platform::FileStat st;
+    std::FILE* probe = nullptr;
+    if (platform::StatFile(source_, &st) != 0 || st.is_dir ||
+        !(probe = std::fopen(source_.c_str(), "rb"))) {
+      Report(BaseName(source_) + ":0: [0] the source file cannot be opened\n");
+      return Finish(kExitSourceOpen);
+    }
+    std::fclose(probe);
+
+    std::vector<Diagnostic> diagnostics;
+    g_diagnostics = &diagnostics;
+    // A NULL tag reads neither /etc/smi.conf nor ~/.smirc: no configuration of the
+    // machine or the user changes what is loaded or reported.
+    smiInit(nullptr);
+    smiSetErrorHandler(CollectDiagnostic);
+    smiSetErrorLevel(kLastReportedSeverity);
+    smiSetFlags(SMI_FLAG_ERRORS | SMI_FLAG_RECURSIVE | SMI_FLAG_NODESCR);
+    std::vector<std::string> skipped;
+    std::string path = SearchPath(source_, program_path_, &skipped);
+    smiSetPath(path.c_str());
+    std::fprintf(log_, "search path: %s\n", path.c_str());
+    for (const std::string& d : skipped) {
+      std::fprintf(log_, "left out of the search path (holds ':'): %s\n", d.c_str());
+    }
+
+    // libsmi takes a name with a separator as a file, anything else as a module name.
+    std::string load = source_;
+    if (load.find(platform::kPathSep) == std::string::npos)
+      load = std::string(".") + platform::kPathSep + load;
+    const char* loaded = smiLoadModule(load.c_str());
+    SmiModule* module = loaded ? smiGetModule(loaded) : nullptr;
+    std::fprintf(log_, "module: %s\n", module ? module->name : "(none)");
+
+    int errors = 0;
+    int warnings = 0;
+    std::string report;
+    std::string imported_errors;
+    for (const Diagnostic& d : diagnostics) {
+      bool own = d.path.empty() || d.path == load || d.path == source_;
+      std::string file = own ? BaseName(source_) : BaseName(d.path);
+      std::fprintf(log_, "%s",
+                   FormatDiagnostic(own ? source_ : d.path, d.line, d.severity, d.message).c_str());
+      if (!own) {
+        // Diagnostics of an imported module belong to that module's own compile. Its
+        // errors are quoted, under its file name, only to explain why this module
+        // failed; what they break here is reported at this module's lines.
+        if (d.severity <= kLastErrorSeverity) {
+          imported_errors += FormatDiagnostic(file, d.line, d.severity, d.message);
+        }
+        continue;
+      }
+      if (d.severity <= kLastErrorSeverity) {
+        ++errors;
+      } else {
+        ++warnings;
+      }
+      report += FormatDiagnostic(file, d.line, d.severity, d.message);
+    }
+    if (!module) {
+      if (errors == 0) report += BaseName(source_) + ":0: [0] no MIB module found\n";
+      ++errors;
+    }
+
+    DefsResult defs;
+    if (module) {
+      defs = WriteDefs(module);
+      for (const Omission& o : defs.omissions) {
+        std::string line = FormatDiagnostic(BaseName(source_), o.line, o.severity,
+                                            "mosy: " + o.text + ", left out");
+        std::fprintf(log_, "%s", line.c_str());
+        report += line;
+        if (o.severity <= kLastErrorSeverity) {
+          ++errors;
+        } else {
+          ++warnings;
+        }
+      }
+    }
+    if (errors > 0) report += imported_errors;
+    bool write = module && (errors == 0 || force_);
+    smiExit();
+    g_diagnostics = nullptr;
+
+    Report(report);
+    if (errors > 0 && !write) {
+      // A failed compile leaves no .DEFS behind, not even one of an earlier run.
+      platform::RemoveFile(out_);
+      std::fprintf(log_, "%d error(s), %d warning(s)\n", errors, warnings);
+      return Finish(kExitErrors);
+    }
+    if (!WriteOutput(defs.text)) {
+      Report(BaseName(out_) + ":0: [0] the output file cannot be written\n");
+      return Finish(kExitOutputOpen);
+    }
+    std::fprintf(log_, "%d error(s), %d warning(s)\n", errors, warnings);
+    if (errors > 0) return Finish(kExitErrors);
+    return Finish(warnings > 0 ? kExitWarnings : kExitOk);
+  }
+
+ private:
+  void Report(const std::string& text) {
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), err_) != text.size())
+      err_failed_ = true;
+  }
+
+  int Finish(int code) {
+    std::fprintf(log_, "exit %d\n", code);
+    return code;
+  }
+
+  // Through a temporary file renamed into place, so that a reader never sees half a file.
+  bool WriteOutput(const std::string& text) {
+    std::string tmp = out_ + ".part";
+    std::FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f) {
+      std::fprintf(log_, "cannot open %s\n", tmp.c_str());
+      return false;
+    }
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    ok = (std::fclose(f) == 0) && ok;
+    if (ok && platform::RenameFile(tmp, out_) != 0) ok = false;
+    if (!ok) {
+      std::fprintf(log_, "cannot write %s\n", out_.c_str());
+      platform::RemoveFile(tmp);
+    }
+    return ok;
+  }
+
+  std::string out_;
+  std::string source_;
+  bool force_;
+  std::string program_path_;
+  std::FILE* err_ = nullptr;
+  std::FILE* log_ = nullptr;
+  bool err_failed_ = false;
+};
+
+}  // namespace
+
+int RunMosy(const std::vector<std::string>& args, const std::string& program_path) {
+  std::size_t i = 0;
+  bool force = false;
+  if (args.size() == 4 && args[0] == kForceDefsOption) {
+    force = true;
+    i = 1;
+  }
+  if (args.size() != i + 3 || args[i] != "-o" || args[i + 1].empty() || args[i + 2].empty()) {
+    std::fprintf(stderr, "usage: mosy -o <dir>/<NAME>.DEFS <source>\n");
+    return kExitParameter;
+  }
+  const std::string& out = args[i + 1];
+  const std::string& source = args[i + 2];
+  std::string name = BaseName(out);
+  if (EndsWith(name, ".DEFS")) name.resize(name.size() - 5);
+  if (name.empty() || name == "." || name == "..") {
+    std::fprintf(stderr, "mosy: the output file has no name: %s\n", out.c_str());
+    return kExitParameter;
+  }
+
+  std::string err_path = name + ".err";
+  std::string log_path = name + ".log";
+  std::FILE* err = std::fopen(err_path.c_str(), "wb");
+  if (!err) {
+    std::fprintf(stderr, "mosy: cannot open %s\n", err_path.c_str());
+    return kExitErrOpen;
+  }
+  std::FILE* log = std::fopen(log_path.c_str(), "wb");
+  if (!log) {
+    std::fclose(err);
+    std::fprintf(stderr, "mosy: cannot open %s\n", log_path.c_str());
+    return kExitLogOpen;
+  }
+  Compile compile(out, source, force, program_path);
+  int code = compile.Run(err, log);
+  bool err_ok = !compile.err_failed() && std::fflush(err) == 0 && !std::ferror(err);
+  err_ok = (std::fclose(err) == 0) && err_ok;
+  std::fclose(log);
+  if (!err_ok) {
+    // The report is the only description of what went wrong, so a lost report fails
+    // the compile, and the .DEFS goes with it.
+    std::fprintf(stderr, "mosy: cannot write %s\n", err_path.c_str());
+    platform::RemoveFile(out);
+    return kExitErrWrite;
+  }
+  return code;
+}
+
+}  // namespace mosy

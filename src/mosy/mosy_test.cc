@@ -1,0 +1,534 @@
+// Runs the mosy program on small fictional modules: exit codes, the report and log
+// files, the import search and the exact .DEFS text.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testing/test_support.h"
+
+namespace {
+
+using testing_support::FileExists;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+std::string Mosy() {
+  return testing_support::BinaryDir() + "/bin/mosy";
+}
+
+// A scratch directory as the current directory, and a source directory beside it.
+class MosyRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing_support::MakeDirs(tmp());
+    testing_support::MakeDirs(src());
+    testing_support::MakeDirs(out());
+  }
+  std::string tmp() const { return dir_.Sub("tmp"); }
+  std::string src() const { return dir_.Sub("src"); }
+  std::string out() const { return dir_.Sub("out"); }
+
+  std::string AddSource(const std::string& module, const std::string& text) {
+    std::string path = src() + "/" + module + ".my";
+    WriteFile(path, text);
+    return path;
+  }
+  testing_support::RunResult Compile(const std::string& name, const std::string& source,
+                                     const std::vector<std::string>& env = {"SMIPATH="}) {
+    return testing_support::Run({Mosy(), "-o", out() + "/" + name + ".DEFS", source}, env, tmp());
+  }
+  std::string Defs(const std::string& name) const { return ReadFile(out() + "/" + name + ".DEFS"); }
+  std::string Err(const std::string& name) const { return ReadFile(tmp() + "/" + name + ".err"); }
+
+  TempDir dir_;
+};
+
+constexpr const char* kSampleV2 = R"mib(KESTREL-SAMPLE-MIB DEFINITIONS ::= BEGIN
+
+IMPORTS
+    MODULE-IDENTITY, OBJECT-TYPE, NOTIFICATION-TYPE, Integer32,
+    Counter64, enterprises
+        FROM SNMPv2-SMI
+    TEXTUAL-CONVENTION, DisplayString, RowStatus
+        FROM SNMPv2-TC
+    MODULE-COMPLIANCE, OBJECT-GROUP, NOTIFICATION-GROUP
+        FROM SNMPv2-CONF;
+
+kestrelSampleMIB MODULE-IDENTITY
+    LAST-UPDATED "202601010000Z"
+    ORGANIZATION "Kestrel sample"
+    CONTACT-INFO "nobody"
+    DESCRIPTION  "A fictional module for tests."
+    REVISION     "202601010000Z"
+    DESCRIPTION  "First version."
+    ::= { enterprises 64999 1 }
+
+KsName ::= TEXTUAL-CONVENTION
+    DISPLAY-HINT "255a"
+    STATUS       current
+    DESCRIPTION  "A short name."
+    SYNTAX       OCTET STRING (SIZE (0..32))
+
+KsFlags ::= TEXTUAL-CONVENTION
+    STATUS       current
+    DESCRIPTION  "Two flags."
+    SYNTAX       BITS { first(0), second(1) }
+
+ksNotifications OBJECT IDENTIFIER ::= { kestrelSampleMIB 0 }
+ksObjects       OBJECT IDENTIFIER ::= { kestrelSampleMIB 1 }
+ksConformance   OBJECT IDENTIFIER ::= { kestrelSampleMIB 2 }
+ksDeep          OBJECT IDENTIFIER ::= { ksObjects 9 4 }
+
+ksName OBJECT-TYPE
+    SYNTAX      KsName
+    MAX-ACCESS  read-write
+    STATUS      current
+    DESCRIPTION "The name."
+    ::= { ksObjects 1 }
+
+ksCount OBJECT-TYPE
+    SYNTAX      Counter64
+    MAX-ACCESS  read-only
+    STATUS      current
+    DESCRIPTION "A count."
+    ::= { ksObjects 2 }
+
+ksMode OBJECT-TYPE
+    SYNTAX      INTEGER { on(1), off(2) }
+    MAX-ACCESS  read-write
+    STATUS      current
+    DESCRIPTION "The mode."
+    ::= { ksObjects 3 }
+
+ksFlags OBJECT-TYPE
+    SYNTAX      KsFlags
+    MAX-ACCESS  read-only
+    STATUS      deprecated
+    DESCRIPTION "The flags."
+    ::= { ksObjects 4 }
+
+ksTable OBJECT-TYPE
+    SYNTAX      SEQUENCE OF KsEntry
+    MAX-ACCESS  not-accessible
+    STATUS      current
+    DESCRIPTION "A table."
+    ::= { ksObjects 5 }
+
+ksEntry OBJECT-TYPE
+    SYNTAX      KsEntry
+    MAX-ACCESS  not-accessible
+    STATUS      current
+    DESCRIPTION "A row."
+    INDEX       { ksIndex }
+    ::= { ksTable 1 }
+
+KsEntry ::= SEQUENCE {
+    ksIndex  Integer32,
+    ksValue  DisplayString,
+    ksStatus RowStatus
+}
+
+ksIndex OBJECT-TYPE
+    SYNTAX      Integer32 (1..100)
+    MAX-ACCESS  not-accessible
+    STATUS      current
+    DESCRIPTION "The index."
+    ::= { ksEntry 1 }
+
+ksValue OBJECT-TYPE
+    SYNTAX      DisplayString (SIZE (0..64))
+    MAX-ACCESS  read-create
+    STATUS      current
+    DESCRIPTION "A value."
+    ::= { ksEntry 2 }
+
+ksStatus OBJECT-TYPE
+    SYNTAX      RowStatus
+    MAX-ACCESS  read-create
+    STATUS      current
+    DESCRIPTION "The row status."
+    ::= { ksEntry 3 }
+
+ksAlarm NOTIFICATION-TYPE
+    OBJECTS     { ksName }
+    STATUS      current
+    DESCRIPTION "An alarm."
+    ::= { ksNotifications 1 }
+
+ksCompliances OBJECT IDENTIFIER ::= { ksConformance 1 }
+ksGroups      OBJECT IDENTIFIER ::= { ksConformance 2 }
+
+ksCompliance MODULE-COMPLIANCE
+    STATUS      current
+    DESCRIPTION "Everything."
+    MODULE
+        MANDATORY-GROUPS { ksGroup, ksAlarmGroup }
+    ::= { ksCompliances 1 }
+
+ksGroup OBJECT-GROUP
+    OBJECTS     { ksName, ksCount, ksMode, ksValue, ksStatus }
+    STATUS      current
+    DESCRIPTION "The objects."
+    ::= { ksGroups 1 }
+
+ksAlarmGroup NOTIFICATION-GROUP
+    NOTIFICATIONS { ksAlarm }
+    STATUS      current
+    DESCRIPTION "The notifications."
+    ::= { ksGroups 2 }
+
+END
+)mib";
+
+constexpr const char* kSampleV1 = R"mib(KESTREL-V1-MIB DEFINITIONS ::= BEGIN
+
+IMPORTS
+    enterprises, Counter, IpAddress
+        FROM RFC1155-SMI
+    OBJECT-TYPE
+        FROM RFC-1212
+    DisplayString
+        FROM RFC1158-MIB
+    TRAP-TYPE
+        FROM RFC-1215;
+
+kestrel  OBJECT IDENTIFIER ::= { enterprises 64998 }
+kvSystem OBJECT IDENTIFIER ::= { kestrel 1 }
+kvNull   OBJECT IDENTIFIER ::= { 0 0 }
+
+kvDescr OBJECT-TYPE
+    SYNTAX  DisplayString (SIZE (0..255))
+    ACCESS  read-only
+    STATUS  mandatory
+    DESCRIPTION "A description."
+    ::= { kvSystem 1 }
+
+kvPackets OBJECT-TYPE
+    SYNTAX  Counter
+    ACCESS  read-only
+    STATUS  mandatory
+    DESCRIPTION "Packets."
+    ::= { kvSystem 2 }
+
+kvAddress OBJECT-TYPE
+    SYNTAX  IpAddress
+    ACCESS  read-write
+    STATUS  optional
+    DESCRIPTION "An address."
+    ::= { kvSystem 3 }
+
+kvState OBJECT-TYPE
+    SYNTAX  INTEGER { up(1), down(2) }
+    ACCESS  read-write
+    STATUS  mandatory
+    DESCRIPTION "The state."
+    ::= { kvSystem 4 }
+
+kvLinkFail TRAP-TYPE
+    ENTERPRISE  kestrel
+    VARIABLES   { kvState }
+    DESCRIPTION "The link failed."
+    ::= 3
+
+END
+)mib";
+
+constexpr const char* kWarningsOnly = R"mib(KESTREL-WARN-MIB DEFINITIONS ::= BEGIN
+
+IMPORTS
+    MODULE-IDENTITY, OBJECT-TYPE, Integer32, enterprises
+        FROM SNMPv2-SMI;
+
+kestrelWarnMIB MODULE-IDENTITY
+    LAST-UPDATED "202601010000Z"
+    ORGANIZATION "Kestrel sample"
+    CONTACT-INFO "nobody"
+    DESCRIPTION  "A fictional module with warnings only."
+    REVISION     "202601010000Z"
+    DESCRIPTION  "First version."
+    ::= { enterprises 64999 2 }
+
+kwTable OBJECT-TYPE
+    SYNTAX      SEQUENCE OF KwEntry
+    MAX-ACCESS  not-accessible
+    STATUS      current
+    DESCRIPTION "A table."
+    ::= { kestrelWarnMIB 1 }
+
+kwEntry OBJECT-TYPE
+    SYNTAX      KwEntry
+    MAX-ACCESS  not-accessible
+    STATUS      current
+    DESCRIPTION "A row."
+    INDEX       { kwIndex }
+    ::= { kwTable 1 }
+
+KwEntry ::= SEQUENCE { kwIndex INTEGER }
+
+kwIndex OBJECT-TYPE
+    SYNTAX      INTEGER
+    MAX-ACCESS  read-only
+    STATUS      current
+    DESCRIPTION "The index."
+    ::= { kwEntry 1 }
+
+END
+)mib";
+
+constexpr const char* kSyntaxError = R"mib(KESTREL-BAD-MIB DEFINITIONS ::= BEGIN
+
+IMPORTS
+    OBJECT-TYPE, enterprises
+        FROM SNMPv2-SMI;
+
+kbRoot OBJECT IDENTIFIER ::= { enterprises 64999 3 }
+
+kbValue OBJECT-TYPE
+    SYNTAX      Integer32
+    MAX-ACCESS  read-only
+    STATUS      current
+    DESCRIPTION "A value."
+    ::= { kbRoot 1 }
+    ::= { kbRoot 2 }
+
+END
+)mib";
+
+constexpr const char* kMissingImport = R"mib(KESTREL-MISSING-MIB DEFINITIONS ::= BEGIN
+
+IMPORTS
+    kestrelNowhere
+        FROM KESTREL-NOWHERE-MIB;
+
+kmRoot OBJECT IDENTIFIER ::= { kestrelNowhere 1 }
+
+END
+)mib";
+
+TEST_F(MosyRun, Smiv2ModuleGivesItsDefs) {
+  auto r = Compile("KESTREL-SAMPLE-MIB", AddSource("KESTREL-SAMPLE-MIB", kSampleV2));
+  EXPECT_EQ(r.exit_code, 0) << Err("KESTREL-SAMPLE-MIB");
+  EXPECT_EQ(Err("KESTREL-SAMPLE-MIB"), "");
+  EXPECT_TRUE(FileExists(tmp() + "/KESTREL-SAMPLE-MIB.log"));
+  EXPECT_EQ(Defs("KESTREL-SAMPLE-MIB"),
+            "-- object definitions of module KESTREL-SAMPLE-MIB\n"
+            "-- generated by mosy\n"
+            "-- include SNMPv2-SMI\n"
+            "-- include SNMPv2-TC\n"
+            "-- include SNMPv2-CONF\n"
+            "%tc KsName OctetString \"255a\"\n"
+            "%tc KsFlags BitString \"\"\n"
+            "kestrelSampleMIB enterprises.64999.1\n"
+            "ksNotifications kestrelSampleMIB.0\n"
+            "ksAlarm ksNotifications.1\n"
+            "ksObjects kestrelSampleMIB.1\n"
+            "ksName ksObjects.1 KsName read-write current\n"
+            "ksCount ksObjects.2 Counter64 read-only current\n"
+            "ksMode ksObjects.3 INTEGER read-write current\n"
+            "ksFlags ksObjects.4 KsFlags read-only deprecated\n"
+            "ksTable ksObjects.5 Aggregate not-accessible current\n"
+            "ksEntry ksTable.1 Aggregate not-accessible current\n"
+            "ksIndex ksEntry.1 Integer32 not-accessible current\n"
+            "ksValue ksEntry.2 DisplayString read-write current\n"
+            "ksStatus ksEntry.3 RowStatus read-write current\n"
+            "ksDeep ksObjects.9.4\n"
+            "ksConformance kestrelSampleMIB.2\n"
+            "ksCompliances ksConformance.1\n"
+            "ksCompliance ksCompliances.1\n"
+            "ksGroups ksConformance.2\n"
+            "ksGroup ksGroups.1\n"
+            "ksAlarmGroup ksGroups.2\n");
+}
+
+TEST_F(MosyRun, Smiv1ModuleGivesItsDefs) {
+  auto r = Compile("KESTREL-V1-MIB", AddSource("KESTREL-V1-MIB", kSampleV1));
+  EXPECT_EQ(r.exit_code, 0) << Err("KESTREL-V1-MIB");
+  // The trap gets enterprise.0.specific; { 0 0 } hangs under the top-level name.
+  EXPECT_EQ(Defs("KESTREL-V1-MIB"),
+            "-- object definitions of module KESTREL-V1-MIB\n"
+            "-- generated by mosy\n"
+            "-- include RFC1155-SMI\n"
+            "-- include RFC-1212\n"
+            "-- include RFC1158-MIB\n"
+            "-- include RFC-1215\n"
+            "kvNull ccitt.0\n"
+            "kestrel enterprises.64998\n"
+            "kvLinkFail kestrel.0.3\n"
+            "kvSystem kestrel.1\n"
+            "kvDescr kvSystem.1 DisplayString read-only mandatory\n"
+            "kvPackets kvSystem.2 Counter read-only mandatory\n"
+            "kvAddress kvSystem.3 IpAddress read-write optional\n"
+            "kvState kvSystem.4 INTEGER read-write mandatory\n");
+}
+
+TEST_F(MosyRun, SameSourceGivesSameBytesWherever) {
+  std::string first_src = AddSource("KESTREL-SAMPLE-MIB", kSampleV2);
+  ASSERT_EQ(Compile("KESTREL-SAMPLE-MIB", first_src).exit_code, 0);
+  std::string first = Defs("KESTREL-SAMPLE-MIB");
+  TempDir other;
+  std::string other_src = other.Sub("KESTREL-SAMPLE-MIB.my");
+  WriteFile(other_src, kSampleV2);
+  ASSERT_EQ(Compile("KESTREL-SAMPLE-MIB", other_src).exit_code, 0);
+  EXPECT_EQ(Defs("KESTREL-SAMPLE-MIB"), first);
+  EXPECT_EQ(first.find(dir_.path()), std::string::npos);
+}
+
+TEST_F(MosyRun, WarningsOnlyGiveExit8WithReportAndDefs) {
+  auto r = Compile("KESTREL-WARN-MIB", AddSource("KESTREL-WARN-MIB", kWarningsOnly));
+  EXPECT_EQ(r.exit_code, 8);
+  EXPECT_EQ(Err("KESTREL-WARN-MIB"),
+            "KESTREL-WARN-MIB.my:33: [2] index element `kwIndex' of row `kwEntry' must have a "
+            "range restriction\n");
+  EXPECT_EQ(Defs("KESTREL-WARN-MIB"),
+            "-- object definitions of module KESTREL-WARN-MIB\n"
+            "-- generated by mosy\n"
+            "-- include SNMPv2-SMI\n"
+            "kestrelWarnMIB enterprises.64999.2\n"
+            "kwTable kestrelWarnMIB.1 Aggregate not-accessible current\n"
+            "kwEntry kwTable.1 Aggregate not-accessible current\n"
+            "kwIndex kwEntry.1 Integer32 read-only current\n");
+}
+
+TEST_F(MosyRun, ErrorsGiveExit1WithoutDefs) {
+  struct Case {
+    const char* module;
+    const char* text;
+    const char* report_line;
+  } cases[] = {
+      {"KESTREL-BAD-MIB", kSyntaxError,
+       "KESTREL-BAD-MIB.my:15: [1] syntax error, unexpected COLON_COLON_EQUAL\n"},
+      {"KESTREL-MISSING-MIB", kMissingImport,
+       "KESTREL-MISSING-MIB.my:5: [1] failed to locate MIB module `KESTREL-NOWHERE-MIB'\n"},
+  };
+  for (const Case& c : cases) {
+    // A .DEFS of an earlier run must not survive a failed compile.
+    WriteFile(out() + "/" + c.module + ".DEFS", "stale\n");
+    auto r = Compile(c.module, AddSource(c.module, c.text));
+    EXPECT_EQ(r.exit_code, 1) << c.module;
+    EXPECT_NE(Err(c.module).find(c.report_line), std::string::npos) << Err(c.module);
+    EXPECT_FALSE(FileExists(out() + "/" + c.module + ".DEFS")) << c.module;
+    EXPECT_FALSE(FileExists(out() + "/" + c.module + ".DEFS.part")) << c.module;
+  }
+}
+
+TEST_F(MosyRun, MissingSourceGivesExit4) {
+  auto r = Compile("KESTREL-GONE-MIB", src() + "/KESTREL-GONE-MIB.my");
+  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_FALSE(FileExists(out() + "/KESTREL-GONE-MIB.DEFS"));
+  // A directory is no source either.
+  EXPECT_EQ(Compile("KESTREL-GONE-MIB", src()).exit_code, 4);
+}
+
+TEST_F(MosyRun, UnwritableOutputGivesExit5) {
+  std::string source = AddSource("KESTREL-SAMPLE-MIB", kSampleV2);
+  auto r = testing_support::Run(
+      {Mosy(), "-o", dir_.Sub("no-such-dir") + "/KESTREL-SAMPLE-MIB.DEFS", source}, {"SMIPATH="},
+      tmp());
+  EXPECT_EQ(r.exit_code, 5);
+  EXPECT_TRUE(testing_support::ListNames(dir_.path()) ==
+              (std::vector<std::string>{"out", "src", "tmp"}));
+}
+
+TEST_F(MosyRun, BadCommandLinesGiveExit6) {
+  std::string source = AddSource("KESTREL-SAMPLE-MIB", kSampleV2);
+  std::string defs = out() + "/KESTREL-SAMPLE-MIB.DEFS";
+  std::vector<std::vector<std::string>> lines = {
+      {},
+      {"-o", defs},
+      {source},
+      {"-x", defs, source},
+      {"-o", defs, source, "extra"},
+      {source, "-o", defs},
+      {"-o", "", source},
+      {"-o", out() + "/.DEFS", source},
+      {"-d", "-o", defs, source},
+  };
+  for (auto args : lines) {
+    args.insert(args.begin(), Mosy());
+    EXPECT_EQ(testing_support::Run(args, {"SMIPATH="}, tmp()).exit_code, 6) << args.size();
+  }
+  EXPECT_FALSE(FileExists(defs));
+}
+
+TEST_F(MosyRun, ReportAndLogFailuresGiveTheirCodes) {
+  std::string source = AddSource("KESTREL-SAMPLE-MIB", kSampleV2);
+  // A directory where the report or the log should go cannot be opened as a file.
+  testing_support::MakeDirs(tmp() + "/KESTREL-SAMPLE-MIB.err");
+  EXPECT_EQ(Compile("KESTREL-SAMPLE-MIB", source).exit_code, 2);
+  std::filesystem::remove(tmp() + "/KESTREL-SAMPLE-MIB.err");
+  testing_support::MakeDirs(tmp() + "/KESTREL-SAMPLE-MIB.log");
+  EXPECT_EQ(Compile("KESTREL-SAMPLE-MIB", source).exit_code, 3);
+  std::filesystem::remove(tmp() + "/KESTREL-SAMPLE-MIB.log");
+  EXPECT_FALSE(FileExists(out() + "/KESTREL-SAMPLE-MIB.DEFS"));
+}
+
+TEST_F(MosyRun, ReportThatCannotBeWrittenGivesExit7) {
+  if (!FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  std::string source = AddSource("KESTREL-WARN-MIB", kWarningsOnly);
+  std::filesystem::create_symlink("/dev/full", tmp() + "/KESTREL-WARN-MIB.err");
+  EXPECT_EQ(Compile("KESTREL-WARN-MIB", source).exit_code, 7);
+  EXPECT_FALSE(FileExists(out() + "/KESTREL-WARN-MIB.DEFS"));
+}
+
+constexpr const char* kImporter = R"mib(KESTREL-USER-MIB DEFINITIONS ::= BEGIN
+
+IMPORTS
+    kestrelWarnMIB
+        FROM KESTREL-WARN-MIB;
+
+kuRoot OBJECT IDENTIFIER ::= { kestrelWarnMIB 7 }
+
+END
+)mib";
+
+TEST_F(MosyRun, ImportsAreFoundBesideTheSourceAndTheirDiagnosticsOnlyLogged) {
+  AddSource("KESTREL-WARN-MIB", kWarningsOnly);
+  auto r = Compile("KESTREL-USER-MIB", AddSource("KESTREL-USER-MIB", kImporter));
+  EXPECT_EQ(r.exit_code, 0) << Err("KESTREL-USER-MIB");
+  EXPECT_EQ(Err("KESTREL-USER-MIB"), "");
+  EXPECT_NE(ReadFile(tmp() + "/KESTREL-USER-MIB.log")
+                .find("KESTREL-WARN-MIB.my:33: [2] index element `kwIndex'"),
+            std::string::npos);
+  EXPECT_EQ(Defs("KESTREL-USER-MIB"),
+            "-- object definitions of module KESTREL-USER-MIB\n"
+            "-- generated by mosy\n"
+            "-- include KESTREL-WARN-MIB\n"
+            "kuRoot kestrelWarnMIB.7\n");
+}
+
+TEST_F(MosyRun, BrokenImportFailsTheModuleAndIsNamedInTheReport) {
+  AddSource("KESTREL-MISSING-MIB", kMissingImport);
+  std::string source = AddSource("KESTREL-USER2-MIB", R"mib(KESTREL-USER2-MIB DEFINITIONS ::= BEGIN
+
+IMPORTS
+    kmRoot
+        FROM KESTREL-MISSING-MIB;
+
+kxRoot OBJECT IDENTIFIER ::= { kmRoot 1 }
+
+END
+)mib");
+  EXPECT_EQ(Compile("KESTREL-USER2-MIB", source).exit_code, 1);
+  EXPECT_EQ(Err("KESTREL-USER2-MIB"),
+            "KESTREL-USER2-MIB.my:7: [1] mosy: the OID of `kxRoot' depends on the unknown "
+            "identifier `kestrelNowhere', left out\n"
+            "KESTREL-MISSING-MIB.my:5: [1] failed to locate MIB module `KESTREL-NOWHERE-MIB'\n"
+            "KESTREL-MISSING-MIB.my:7: [1] unknown object identifier label `kestrelNowhere'\n");
+  EXPECT_FALSE(FileExists(out() + "/KESTREL-USER2-MIB.DEFS"));
+}
+
+TEST_F(MosyRun, ImportsAreFoundThroughSmipath) {
+  TempDir elsewhere;
+  WriteFile(elsewhere.Sub("KESTREL-WARN-MIB.my"), kWarningsOnly);
+  std::string source = AddSource("KESTREL-USER-MIB", kImporter);
+  EXPECT_EQ(Compile("KESTREL-USER-MIB", source).exit_code, 1);
+  EXPECT_EQ(
+      Compile("KESTREL-USER-MIB", source, {"SMIPATH=/nonexistent:" + elsewhere.path()}).exit_code,
+      0)
+      << Err("KESTREL-USER-MIB");
+}
+
+}  // namespace

@@ -18,7 +18,9 @@ bool IsOption(const char* arg) {
   return arg[0] == '-' || (platform::kPathSep != '/' && arg[0] == '/');
 }
 
-bool EqualsIgnoreCase(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
+bool EqualsIgnoreCase(const char* a, const char* b) {
+  return strcasecmp(a, b) == 0;
+}
 
 }  // namespace
 
@@ -85,7 +87,9 @@ std::string ProgramDirOf(const std::string& program_path) {
   return program_path.substr(0, sep);
 }
 
-void GetProgramDir() { ProgramDir = ProgramDirOf(platform::GetProgramPath()); }
+void GetProgramDir() {
+  ProgramDir = ProgramDirOf(platform::GetProgramPath());
+}
 
 void ReportResult() {
   switch (RunState) {

@@ -39,7 +39,8 @@ int PrepareDirectories() {
   if (!platform::Exists(InputMibDir)) {
     return DirectoryFailure("Input directory doesn't exist. ( directory = %s )", InputMibDir);
   }
-  if (!CheckOrCreate(OutputMibDir, OutputDirGiven, "Output directory doesn't exist. ( directory = %s )",
+  if (!CheckOrCreate(OutputMibDir, OutputDirGiven,
+                     "Output directory doesn't exist. ( directory = %s )",
                      "Failed to create Output directory. ( directory = %s )")) {
     return 0;
   }

@@ -52,9 +52,9 @@ int SetParam(const std::string& input_dir, const std::string& output_dir) {
   theMibChktbl.m_strLogFile = output_dir + platform::kPathSep + "mib.log";
   theMibChktbl.m_strErrFile = output_dir + platform::kPathSep + "mib.err";
   if (DebugMode) {
-    for (const std::string* s : {&theMibChktbl.m_strMibDir, &theMibChktbl.m_strInputDir,
-                                 &theMibChktbl.m_strOutputDir, &theMibChktbl.m_strLogFile,
-                                 &theMibChktbl.m_strErrFile}) {
+    for (const std::string* s :
+         {&theMibChktbl.m_strMibDir, &theMibChktbl.m_strInputDir, &theMibChktbl.m_strOutputDir,
+          &theMibChktbl.m_strLogFile, &theMibChktbl.m_strErrFile}) {
       std::printf("%s\n", s->c_str());
     }
   }

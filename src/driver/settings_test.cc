@@ -15,7 +15,8 @@ using testing_support::WriteFile;
 namespace {
 
 const char kMain[] = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Kestrane\\CurrentVersion]\n";
-const char kCluster[] = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Kestrane\\CurrentVersion\\Cluster]\n";
+const char kCluster[] =
+    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Kestrane\\CurrentVersion\\Cluster]\n";
 
 class SetParamTest : public ::testing::Test {
  protected:
@@ -52,9 +53,10 @@ class SetParamTest : public ::testing::Test {
 
 TEST_F(SetParamTest, NoRegistryFallsBackToProgramDir) {
   setenv("KVQO_REGISTRY", dir_.Sub("missing.reg").c_str(), 1);
-  EXPECT_EQ(NoLines(Run()), "Call SetParam()\nRegOpenKeyEx ret = 2 FILE = settings.cc LINE = N\n"
-                            "szBuff=" + ProgramDir + " FILE = settings.cc LINE = N\n" +
-                                Paths(ProgramDir + "/mib"));
+  EXPECT_EQ(NoLines(Run()),
+            "Call SetParam()\nRegOpenKeyEx ret = 2 FILE = settings.cc LINE = N\n"
+            "szBuff=" +
+                ProgramDir + " FILE = settings.cc LINE = N\n" + Paths(ProgramDir + "/mib"));
   EXPECT_EQ(theMibChktbl.GetMibDir(), ProgramDir + "/mib");
   EXPECT_EQ(theMibChktbl.GetInputDir(), "/in");
   EXPECT_EQ(theMibChktbl.GetOutputDir(), "/o");

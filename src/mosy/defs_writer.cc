@@ -136,7 +136,8 @@ std::string UnknownAncestor(SmiNode* node) {
 
 class Writer {
  public:
-  explicit Writer(SmiModule* module) : module_(module) {}
+  Writer(SmiModule* module, const std::set<std::string>& broken_paths)
+      : module_(module), broken_paths_(broken_paths) {}
 
   DefsResult Run() {
     CollectIncludes();
@@ -171,7 +172,7 @@ class Writer {
       queue.pop_front();
       if (name == module_->name || !visited.insert(name).second) continue;
       SmiModule* m = smiGetModule(name.c_str());
-      if (!m) continue;
+      if (!m || (m->path && broken_paths_.count(m->path))) continue;
       closure_.push_back(m);
       for (SmiImport* imp = smiGetFirstImport(m); imp; imp = smiGetNextImport(imp)) {
         if (imp->module && *imp->module) queue.push_back(imp->module);
@@ -352,6 +353,7 @@ class Writer {
   }
 
   SmiModule* module_;
+  const std::set<std::string>& broken_paths_;
   DefsResult result_;
   std::vector<std::string> includes_;
   std::vector<SmiModule*> closure_;
@@ -365,8 +367,8 @@ class Writer {
 
 }  // namespace
 
-DefsResult WriteDefs(SmiModule* module) {
-  return Writer(module).Run();
+DefsResult WriteDefs(SmiModule* module, const std::set<std::string>& broken_paths) {
+  return Writer(module, broken_paths).Run();
 }
 
 }  // namespace mosy

@@ -4,6 +4,7 @@
 
 #include "mosy/smi_api.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,9 @@ struct DefsResult {
 // The .DEFS text of `module`: header comments, one include line per imported module,
 // one %tc line per type definition, one object line per named OID node. The text depends
 // on the module alone (no dates, no paths), so the same source gives the same bytes.
-DefsResult WriteDefs(SmiModule* module);
+// Modules loaded from `broken_paths` (files in which libsmi found errors) are not walked:
+// libsmi's node list of a module that failed to parse can crash a walk.
+DefsResult WriteDefs(SmiModule* module, const std::set<std::string>& broken_paths = {});
 
 }  // namespace mosy
 

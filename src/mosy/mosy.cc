@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,7 @@ class Compile {
     int warnings = 0;
     std::string report;
     std::string imported_errors;
+    std::set<std::string> broken_paths;
     for (const Diagnostic& d : diagnostics) {
       bool own = d.path.empty() || d.path == load || d.path == source_;
       std::string file = own ? BaseName(source_) : BaseName(d.path);
@@ -166,6 +168,7 @@ class Compile {
         // failed; what they break here is reported at this module's lines.
         if (d.severity <= kLastErrorSeverity) {
           imported_errors += FormatDiagnostic(file, d.line, d.severity, d.message);
+          broken_paths.insert(d.path);
         }
         continue;
       }
@@ -182,8 +185,10 @@ class Compile {
     }
 
     DefsResult defs;
-    if (module) {
-      defs = WriteDefs(module);
+    // libsmi's node list of a module that failed to parse can be broken (walking it
+    // crashes), so the tree is only walked for a module that will be written.
+    if (module && (errors == 0 || force_)) {
+      defs = WriteDefs(module, broken_paths);
       for (const Omission& o : defs.omissions) {
         std::string line = FormatDiagnostic(BaseName(source_), o.line, o.severity,
                                             "mosy: " + o.text + ", left out");

@@ -1,5 +1,8 @@
 #include "mosy/defs_writer.h"
 
+#include "mosy/imports_clause.h"
+
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -160,11 +163,9 @@ class Writer {
   // Imported modules, in order of first appearance, and every module the converter will
   // load through them.
   void CollectIncludes() {
-    std::set<std::string> seen;
-    for (SmiImport* imp = smiGetFirstImport(module_); imp; imp = smiGetNextImport(imp)) {
-      if (!imp->module || !*imp->module) continue;
-      if (seen.insert(imp->module).second) includes_.push_back(imp->module);
-    }
+    // The converter loads what the include lines name, and each included .DEFS names
+    // the IMPORTS clause of its own module in turn.
+    includes_ = ModulesImportedBy(module_);
     std::deque<std::string> queue(includes_.begin(), includes_.end());
     std::set<std::string> visited;
     while (!queue.empty()) {
@@ -174,10 +175,21 @@ class Writer {
       SmiModule* m = smiGetModule(name.c_str());
       if (!m || (m->path && broken_paths_.count(m->path))) continue;
       closure_.push_back(m);
-      for (SmiImport* imp = smiGetFirstImport(m); imp; imp = smiGetNextImport(imp)) {
-        if (imp->module && *imp->module) queue.push_back(imp->module);
+      for (const std::string& next : ModulesImportedBy(m)) queue.push_back(next);
+    }
+  }
+
+  // The modules of a module's IMPORTS clause, read from its source as written.
+  static std::vector<std::string> ModulesImportedBy(SmiModule* m) {
+    if (m->path && *m->path) return ImportsClauseModulesOfFile(m->path);
+    std::vector<std::string> names;
+    for (SmiImport* imp = smiGetFirstImport(m); imp; imp = smiGetNextImport(imp)) {
+      if (imp->module && *imp->module &&
+          std::find(names.begin(), names.end(), imp->module) == names.end()) {
+        names.push_back(imp->module);
       }
     }
+    return names;
   }
 
   // What the converter's tree will hold apart from this module: the standard rows, then

@@ -33,7 +33,9 @@ inline bool IsDelimiter(int c) {
   return c == ' ' || c == '\t' || c == ',' || c == '\n' || c == '\r';
 }
 
-inline bool IsLineEnd(int c) { return c == '\n' || c == '\r'; }
+inline bool IsLineEnd(int c) {
+  return c == '\n' || c == '\r';
+}
 
 // True when the byte is one of the NUL-terminated set (the terminator itself is no member).
 inline bool InSet(int c, const char* set) {
@@ -52,7 +54,10 @@ int ReadPlainToken(FILE* fp, char* token) {
   for (;;) {
     int c = ReadByte(fp);
     if (c == kEndOfInput) {
-      if (len == 0) return 0;
+      if (len == 0) {
+        token[0] = '\0';  // also after a dropped too-long token
+        return 0;
+      }
       break;
     }
     if (IsDelimiter(c)) {

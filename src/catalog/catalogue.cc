@@ -1,0 +1,160 @@
+// The compiled-module list and the catalogue of regularized modules (spec Part 4.1).
+#include "catalog/catalogue.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "driver/log.h"
+#include "driver/run_state.h"
+#include "platform/platform.h"
+#include "scan/scanner.h"
+
+namespace {
+
+constexpr int kEndOfInput = 0xFF;
+constexpr std::size_t kTokenMax = kTokenBufferSize - 1;  // 128 token bytes
+
+// The delimiters of the IMPORTS clause: the tokenizer's five and the semicolon.
+constexpr const char kImportDelimiters[] = " \t,\n\r;";
+
+inline bool IsImportDelimiter(int c) {
+  return c == ' ' || c == '\t' || c == ',' || c == '\n' || c == '\r' || c == ';';
+}
+
+// The modules that always count as compiled, in the order they are appended.
+constexpr const char* kBuiltInCompiled[] = {"IANAifType-MIB",   "SNMPv2-CONF", "SNMPv2-MIB",
+                                            "SNMPv2-PARTY-MIB", "SNMPv2-SMI",  "SNMPv2-TC"};
+
+// At a delimiter that ends a non-empty token: take the token as a module name when the
+// previous token is "FROM".
+void TakeImport(const char* previous, const char* current, std::vector<std::string>* imports) {
+  if (std::strcmp(previous, "FROM") != 0) return;
+  if (IsCompiledModule(current)) return;
+  if (std::find(imports->begin(), imports->end(), current) != imports->end()) return;
+  imports->emplace_back(current);
+}
+
+}  // namespace
+
+int LoadCompiledMib() {
+  StepTrace("Call LoadCompiledMib()");
+  const std::string dir = theMibChktbl.GetMibDir();
+  const std::string pattern = platform::JoinPath(dir, "*.DEFS");
+  std::vector<platform::DirEntry> entries;
+  int err = platform::ListDirectory(dir, "*.DEFS", &entries);
+  if (err != 0) {
+    SetRunFailure(kRunDirectoryList, "directory=%s, err=%u", dir.c_str(),
+                  static_cast<unsigned>(err));
+    PrintDiag("FindFirstFile Open Dir = %s errcode = %d FILE = %s LINE = %d", pattern.c_str(), err,
+              KVQO_HERE);
+    return 0;
+  }
+  // Every matching entry is taken, a directory too; the name is cut at its last ".".
+  for (const platform::DirEntry& entry : entries) {
+    std::string name = entry.name;
+    std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name.resize(dot);
+    if (DebugMode) std::printf("%s\n", name.c_str());
+    theMibChktbl.m_lstCompiledMib.push_back(std::move(name));
+  }
+  for (const char* name : kBuiltInCompiled) theMibChktbl.m_lstCompiledMib.emplace_back(name);
+  StepTrace("End LoadCompiledMib()");
+  return 1;
+}
+
+int IsCompiledModule(const std::string& name) {
+  const std::vector<std::string>& list = theMibChktbl.m_lstCompiledMib;
+  return std::find(list.begin(), list.end(), name) != list.end() ? 1 : 0;
+}
+
+int ReadImports(FILE* fp, std::vector<std::string>* imports) {
+  if (FindToken(fp, "IMPORTS")) {
+    char current[kTokenBufferSize];
+    char previous[kTokenBufferSize];
+    std::size_t len = 0;
+    previous[0] = '\0';
+    for (;;) {
+      int c = static_cast<unsigned char>(std::getc(fp));
+      if (c == kEndOfInput) break;  // no semicolon before the end of the file
+      if (IsImportDelimiter(c)) {
+        if (len == 0) {
+          if (c == ';') return 1;
+          continue;
+        }
+        current[len] = '\0';
+        TakeImport(previous, current, imports);
+        if (c == ';') return 1;
+        std::memcpy(previous, current, len + 1);
+        len = 0;
+        continue;
+      }
+      if (len == kTokenMax) {
+        // The byte would be the 129th; a closing "--" still opens a comment first.
+        if (c == '-' && current[len - 1] == '-') {
+          SkipComment(fp);
+          --len;
+          continue;
+        }
+        // Too long: cleared, and the bytes up to and including the next delimiter go; a
+        // semicolon swallowed here does not end the clause.
+        len = 0;
+        SkipPastChar(fp, kImportDelimiters);
+        continue;
+      }
+      current[len++] = static_cast<char>(c);
+      if (len >= 2 && current[len - 1] == '-' && current[len - 2] == '-') {
+        SkipComment(fp);
+        len -= 2;
+      }
+    }
+  }
+  PrintDiag("Not Found IMPORTS Section End FILE = %s LINE = %d", KVQO_HERE);
+  return 0;
+}
+
+int LoadMibInfoFromOutputDirMibFile() {
+  const std::string dir = theMibChktbl.GetOutputDir();
+  StepTrace("Call LoadMibInfoFromOutputDirMibFile()");
+  std::vector<platform::DirEntry> entries;
+  int err = platform::ListDirectory(dir, "*.*", &entries);
+  if (err != 0) {
+    SetRunFailure(kRunDirectoryList, "directory=%s, err=%u", dir.c_str(),
+                  static_cast<unsigned>(err));
+    PrintDiag("FindFirstFile Open Dir = %s errcode = %d FILE = %s LINE = %d", dir.c_str(), err,
+              KVQO_HERE);
+    return 0;
+  }
+  for (const platform::DirEntry& entry : entries) {
+    if (entry.is_dir || entry.name == "." || entry.name == ".." || entry.name == "mib.err" ||
+        entry.name == "mib.log") {
+      continue;
+    }
+    const std::string path = platform::JoinPath(dir, entry.name);
+    PrintDiag("Open Mib File = %s", path.c_str());
+    FILE* fp = std::fopen(path.c_str(), "rb");
+    if (fp == nullptr) {
+      int open_err = errno;
+      SetRunFailure(kRunFileOpen, "file=%s, err=%d", path.c_str(), open_err);
+      PrintDiag("fopen File = %s errno = %d FILE = %s LINE = %d", path.c_str(), open_err,
+                KVQO_HERE);
+      return 0;
+    }
+    // The key is the file's base name. A name without a usable base name (no ".", an
+    // empty one as in ".my", one that could not stand as a file name) would give a module
+    // that cannot be compiled under its own name: such a file is left out.
+    std::string name = GetBaseName(path);
+    if (!IsUsableModuleName(name)) {
+      PrintDiag("Not a module file name = %s FILE = %s LINE = %d", path.c_str(), KVQO_HERE);
+      std::fclose(fp);
+      continue;
+    }
+    CMibInfo info;
+    if (ReadImports(fp, &info.m_lstImport)) {
+      theMibChktbl.m_mapMibInfo[name] = std::move(info);
+    }
+    std::fclose(fp);
+  }
+  StepTrace("End LoadMibInfoFromOutputDirMibFile()");
+  return 1;
+}

@@ -1,0 +1,322 @@
+// The whole tool, run as a user would, with the real compiler and the installation the
+// build made.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "testing/test_support.h"
+
+using testing_support::ListNames;
+using testing_support::MakeDirs;
+using testing_support::ReadFile;
+using testing_support::RunResult;
+using testing_support::TempDir;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+RunResult RunTool(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {testing_support::BinaryDir() + "/bin/KvQoMibchk"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  // No registry: the installation is the one beside the program (build/mib).
+  return testing_support::Run(argv, {"KVQO_REGISTRY=/nonexistent/registry.reg"});
+}
+
+void CopyDir(const std::string& from, const std::string& to) {
+  MakeDirs(to);
+  for (const auto& e : fs::directory_iterator(from)) {
+    fs::copy_file(e.path(), fs::path(to) / e.path().filename());
+  }
+}
+
+// The lines of a .MIB file whose object name starts with `prefix`, CR LF ends kept.
+std::string LinesOf(const std::string& mib, const std::string& prefix) {
+  std::string out;
+  std::size_t pos = 0;
+  while (pos < mib.size()) {
+    std::size_t end = mib.find('\n', pos);
+    end = end == std::string::npos ? mib.size() : end + 1;
+    if (mib.compare(pos, prefix.size() + 1, "\"" + prefix) == 0) out += mib.substr(pos, end - pos);
+    pos = end;
+  }
+  return out;
+}
+
+TEST(EndToEndTest, ExampleDirectory) {
+  TempDir t;
+  CopyDir(testing_support::SourceDir() + "/example", t.Sub("in"));
+  MakeDirs(t.Sub("out"));
+  MakeDirs(t.Sub("work"));
+  RunResult r = RunTool({t.Sub("in"), "-o", t.Sub("out"), "-w", t.Sub("work")});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "README.txt is not processed because \"Definition phrase\" doesn't exist in the "
+            "file.\n");
+  EXPECT_EQ(ReadFile(t.Sub("out/mib.log")),
+            "Divide Mib File : fernwood-base.txt\n"
+            "                 +-> FERNWOOD-SMI.my\n"
+            "                 +-> FERNWOOD-TC.my\n"
+            "\n"
+            "Change File Name : fw-battery.txt --> FERNWOOD-BATTERY-MIB.my\n"
+            "\n"
+            "Change File Name : fw-legacy.txt --> FERNWOOD-LEGACY-MIB.my\n"
+            "\n"
+            "Divide Mib File : fw-links.txt\n"
+            "                 +-> FERNWOOD-LINK-MIB.my\n"
+            "                 +-> FERNWOOD-PEER-MIB.my\n"
+            "\n"
+            "Change File Name : fw-power.txt --> FERNWOOD-POWER-MIB.my\n"
+            "\n"
+            "Change File Name : fw-sensor.mib --> FERNWOOD-SENSOR-MIB.my\n"
+            "\n"
+            "----------------------------------------------------------\n"
+            "                      Compile No.1\n"
+            "----------------------------------------------------------\n"
+            "FERNWOOD-SMI [OK]\n"
+            "\n"
+            "\n"
+            "----------------------------------------------------------\n"
+            "                      Compile No.2\n"
+            "----------------------------------------------------------\n"
+            "FERNWOOD-POWER-MIB [NG]\n"
+            "FERNWOOD-TC [OK]\n"
+            "\n"
+            "\n"
+            "----------------------------------------------------------\n"
+            "                      Compile No.3\n"
+            "----------------------------------------------------------\n"
+            "FERNWOOD-BATTERY-MIB [NG]\n"
+            "FERNWOOD-SYSTEM-MIB [OK]\n"
+            "\n"
+            "\n"
+            "----------------------------------------------------------\n"
+            "                      Compile No.4\n"
+            "----------------------------------------------------------\n"
+            "FERNWOOD-SENSOR-MIB [OK]\n"
+            "\n"
+            "\n"
+            "----------------------------------------------------------\n"
+            "                      Undefined Mib\n"
+            "----------------------------------------------------------\n"
+            "Undefined --> FERNWOOD-LEGACY-MIB\n"
+            "Not Found     +-> FERNWOOD-OLD-MIB\n"
+            "\n"
+            "Undefined --> FERNWOOD-LINK-MIB\n"
+            "Not Found     +-> FERNWOOD-PEER-MIB\n"
+            "\n"
+            "Undefined --> FERNWOOD-PEER-MIB\n"
+            "Not Found     +-> FERNWOOD-LINK-MIB\n"
+            "\n");
+  EXPECT_EQ(ReadFile(t.Sub("out/mib.err")),
+            "[FERNWOOD-POWER-MIB]\r\n"
+            "FERNWOOD-POWER-MIB.my:34: [1] syntax error, unexpected ']', expecting '}'\n"
+            "\r\n"
+            "----------------------------------------------------------\r\n"
+            "[FERNWOOD-BATTERY-MIB]\r\n"
+            "2012: The error occurred when MIB was enhanced. \r\n"
+            "      The file necessary for the analysis of this file doesn't exist. \r\n"
+            "      Please execute the MIB enhancing again after correcting the error\r\n"
+            "      that occurs by enhancing MIB file described in following error\r\n"
+            "      details information. \r\n"
+            "      ( MIB-FILE=FERNWOOD-POWER-MIB )\r\n"
+            "----------------------------------------------------------\r\n"
+            "[FERNWOOD-SENSOR-MIB]\r\n"
+            "FERNWOOD-SENSOR-MIB.my:20: [3] revision for last update is missing\n"
+            "\r\n"
+            "----------------------------------------------------------\r\n");
+  EXPECT_EQ(
+      ListNames(t.Sub("out")),
+      (std::vector<std::string>{
+          "FERNWOOD-BATTERY-MIB.my", "FERNWOOD-LEGACY-MIB.my", "FERNWOOD-LINK-MIB.my",
+          "FERNWOOD-PEER-MIB.my", "FERNWOOD-POWER-MIB.my", "FERNWOOD-SENSOR-MIB.my",
+          "FERNWOOD-SMI.my", "FERNWOOD-SYSTEM-MIB.my", "FERNWOOD-TC.my", "mib.err", "mib.log"}));
+  EXPECT_EQ(ListNames(t.Sub("work")),
+            (std::vector<std::string>{"FERNWOOD-SENSOR-MIB.DEFS", "FERNWOOD-SENSOR-MIB.MIB",
+                                      "FERNWOOD-SMI.DEFS", "FERNWOOD-SMI.MIB",
+                                      "FERNWOOD-SYSTEM-MIB.DEFS", "FERNWOOD-SYSTEM-MIB.MIB",
+                                      "FERNWOOD-TC.DEFS", "FERNWOOD-TC.MIB", "tmp"}));
+  // The copy of a module that needed no renaming is byte-identical.
+  EXPECT_EQ(ReadFile(t.Sub("out/FERNWOOD-SYSTEM-MIB.my")),
+            ReadFile(t.Sub("in/FERNWOOD-SYSTEM-MIB.my")));
+  EXPECT_EQ(ReadFile(t.Sub("work/FERNWOOD-SYSTEM-MIB.DEFS")),
+            "-- object definitions of module FERNWOOD-SYSTEM-MIB\n"
+            "-- generated by mosy\n"
+            "-- include SNMPv2-SMI\n"
+            "-- include SNMPv2-TC\n"
+            "-- include SNMPv2-CONF\n"
+            "-- include FERNWOOD-SMI\n"
+            "-- include FERNWOOD-TC\n"
+            "fwSystemMIB fwModules.2\n"
+            "fwSystemConformance fwSystemMIB.2\n"
+            "fwSystemGroup fwSystemConformance.1\n"
+            "fwSystemCompliance fwSystemConformance.2\n"
+            "fwSystem fwMgmt.1\n"
+            "fwSysModel fwSystem.1 DisplayString read-only current\n"
+            "fwSysState fwSystem.2 FwOperState read-only current\n"
+            "fwSysSlots fwSystem.3 Unsigned32 read-only current\n"
+            "fwSysLabel fwSystem.4 DisplayString read-write current\n");
+  // The sensor module's tree holds its own objects and those of every module it includes,
+  // placed by the text order of their OIDs; the textual convention FwTemperature gives "i".
+  const std::string mib = ReadFile(t.Sub("work/FERNWOOD-SENSOR-MIB.MIB"));
+  EXPECT_EQ(mib.compare(0, 24, "\"ccitt\", \"0\", \"n\", \"n\"\r\n"), 0);
+  EXPECT_EQ(LinesOf(mib, "fw"),
+            "\"fwProducts\", \"1.3.6.1.4.1.99991.1\", \"n\", \"n\"\r\n"
+            "\"fwModules\", \"1.3.6.1.4.1.99991.2\", \"n\", \"n\"\r\n"
+            "\"fwTextualConventions\", \"1.3.6.1.4.1.99991.2.1\", \"n\", \"n\"\r\n"
+            "\"fwSystemMIB\", \"1.3.6.1.4.1.99991.2.2\", \"n\", \"n\"\r\n"
+            "\"fwSystemConformance\", \"1.3.6.1.4.1.99991.2.2.2\", \"n\", \"n\"\r\n"
+            "\"fwSystemGroup\", \"1.3.6.1.4.1.99991.2.2.2.1\", \"n\", \"n\"\r\n"
+            "\"fwSystemCompliance\", \"1.3.6.1.4.1.99991.2.2.2.2\", \"n\", \"n\"\r\n"
+            "\"fwSensorMIB\", \"1.3.6.1.4.1.99991.2.3\", \"n\", \"n\"\r\n"
+            "\"fwSensorNotifications\", \"1.3.6.1.4.1.99991.2.3.0\", \"n\", \"n\"\r\n"
+            "\"fwSensorOverheat\", \"1.3.6.1.4.1.99991.2.3.0.1\", \"n\", \"n\"\r\n"
+            "\"fwMgmt\", \"1.3.6.1.4.1.99991.3\", \"n\", \"n\"\r\n"
+            "\"fwSystem\", \"1.3.6.1.4.1.99991.3.1\", \"n\", \"n\"\r\n"
+            "\"fwSysModel\", \"1.3.6.1.4.1.99991.3.1.1\", \"o\", \"r\"\r\n"
+            "\"fwSensorTable\", \"1.3.6.1.4.1.99991.3.1.10\", \"n\", \"n\"\r\n"
+            "\"fwSensorEntry\", \"1.3.6.1.4.1.99991.3.1.10.1\", \"n\", \"n\"\r\n"
+            "\"fwSensorIndex\", \"1.3.6.1.4.1.99991.3.1.10.1.1\", \"i\", \"n\"\r\n"
+            "\"fwSensorName\", \"1.3.6.1.4.1.99991.3.1.10.1.2\", \"o\", \"r\"\r\n"
+            "\"fwSensorValue\", \"1.3.6.1.4.1.99991.3.1.10.1.3\", \"i\", \"r\"\r\n"
+            "\"fwSysState\", \"1.3.6.1.4.1.99991.3.1.2\", \"i\", \"r\"\r\n"
+            "\"fwSysSlots\", \"1.3.6.1.4.1.99991.3.1.3\", \"u\", \"r\"\r\n"
+            "\"fwSysLabel\", \"1.3.6.1.4.1.99991.3.1.4\", \"o\", \"w\"\r\n");
+  EXPECT_NE(mib.find("\"enterprises\", \"1.3.6.1.4.1\", \"n\", \"n\"\r\n\"fernwood\", "),
+            std::string::npos);
+  const std::string last = "\"joint-iso-ccitt\", \"2\", \"n\", \"n\"\r\n";
+  EXPECT_EQ(mib.substr(mib.size() - last.size()), last);
+
+  // A second run gives the same report; mib.err grows.
+  const std::string first_log = ReadFile(t.Sub("out/mib.log"));
+  r = RunTool({t.Sub("in"), "-o", t.Sub("out"), "-w", t.Sub("work")});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(ReadFile(t.Sub("out/mib.log")), first_log);
+  EXPECT_EQ(
+      ReadFile(t.Sub("out/mib.err")).size(),
+      2 * std::string("[FERNWOOD-POWER-MIB]\r\n"
+                      "FERNWOOD-POWER-MIB.my:34: [1] syntax error, unexpected ']', expecting '}'\n"
+                      "\r\n"
+                      "----------------------------------------------------------\r\n"
+                      "[FERNWOOD-BATTERY-MIB]\r\n"
+                      "2012: The error occurred when MIB was enhanced. \r\n"
+                      "      The file necessary for the analysis of this file doesn't exist. \r\n"
+                      "      Please execute the MIB enhancing again after correcting the error\r\n"
+                      "      that occurs by enhancing MIB file described in following error\r\n"
+                      "      details information. \r\n"
+                      "      ( MIB-FILE=FERNWOOD-POWER-MIB )\r\n"
+                      "----------------------------------------------------------\r\n"
+                      "[FERNWOOD-SENSOR-MIB]\r\n"
+                      "FERNWOOD-SENSOR-MIB.my:20: [3] revision for last update is missing\n"
+                      "\r\n"
+                      "----------------------------------------------------------\r\n")
+              .size());
+}
+
+// Name, size and content of every file below a directory.
+std::map<std::string, std::string> Snapshot(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    if (e.is_regular_file()) files[e.path().string()] = ReadFile(e.path().string());
+  }
+  return files;
+}
+
+const char kLevelOne[] =
+    "----------------------------------------------------------\n"
+    "                      Compile No.1\n"
+    "----------------------------------------------------------\n";
+
+TEST(EndToEndTest, RoadOfOneFile) {
+  const std::string corpus = testing_support::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "../shared/corpus is absent";
+  TempDir t;
+  MakeDirs(t.Sub("in"));
+  fs::copy_file(corpus + "/rfc/RFC1213-MIB.txt", t.Sub("in/rfc1213.txt"));
+  const auto before = Snapshot(t.Sub("in"));
+  RunResult r = RunTool({t.Sub("in")});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadFile(t.Sub("in/out/mib.log")),
+            std::string("Change File Name : rfc1213.txt --> RFC1213-MIB.my\n\n") + kLevelOne +
+                "RFC1213-MIB [OK]\n\n\n");
+  EXPECT_EQ(ReadFile(t.Sub("in/out/RFC1213-MIB.my")), before.at(t.Sub("in/rfc1213.txt")));
+  EXPECT_EQ(ListNames(t.Sub("in/work")),
+            (std::vector<std::string>{"RFC1213-MIB.DEFS", "RFC1213-MIB.MIB", "tmp"}));
+  const std::string mib = ReadFile(t.Sub("in/work/RFC1213-MIB.MIB"));
+  const std::string head = "\"ccitt\", \"0\", \"n\", \"n\"\r\n\"nullSpecific\", \"0.0\", ";
+  EXPECT_EQ(mib.substr(0, head.size()), head);
+  EXPECT_NE(mib.find("\"sysDescr\", \"1.3.6.1.2.1.1.1\", \"o\", \"r\"\r\n"), std::string::npos);
+  // Compiled with warnings: the block in mib.err under an [OK] module.
+  EXPECT_EQ(ReadFile(t.Sub("in/out/mib.err")).substr(0, 15), "[RFC1213-MIB]\r\n");
+  for (const auto& [path, bytes] : Snapshot(t.Sub("in"))) {
+    if (path.rfind(t.Sub("in/out"), 0) == 0 || path.rfind(t.Sub("in/work"), 0) == 0) continue;
+    EXPECT_EQ(bytes, before.count(path) ? before.at(path) : "<new>") << path;
+  }
+}
+
+std::vector<std::string> Matches(const std::string& text, const std::string& pattern) {
+  std::vector<std::string> found;
+  std::regex re(pattern);
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
+       ++it) {
+    found.push_back((*it)[1]);
+  }
+  return found;
+}
+
+// Every real-world module set at once, as a user would merge them. The modules that fail
+// or stay unplaced are the corpus's own faults: syntax errors, a commented-out object
+// still referenced, imports of modules that are absent or misspelt, and their importers.
+TEST(EndToEndTest, WholeCorpusMerged) {
+  const std::string corpus = testing_support::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "../shared/corpus is absent";
+  TempDir t;
+  MakeDirs(t.Sub("in"));
+  for (const char* folder : {"rfc", "net-snmp", "juniper", "arista"}) {
+    for (const auto& e : fs::directory_iterator(corpus + "/" + folder)) {
+      fs::path target = fs::path(t.Sub("in")) / e.path().filename();
+      if (fs::exists(target))
+        target = fs::path(t.Sub("in")) / (std::string(folder) + "-" + e.path().filename().string());
+      fs::copy_file(e.path(), target);
+    }
+  }
+  const auto before = Snapshot(t.Sub("in"));
+  MakeDirs(t.Sub("out"));
+  MakeDirs(t.Sub("work"));
+  RunResult r = RunTool({t.Sub("in"), "-o", t.Sub("out"), "-w", t.Sub("work")});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(Snapshot(t.Sub("in")), before) << "the input directory changed";
+
+  const std::string log = ReadFile(t.Sub("out/mib.log"));
+  const std::string err = ReadFile(t.Sub("out/mib.err"));
+  const auto ok = Matches(log, "\n([^ \n]+) \\[OK\\](?=\n)");
+  const auto ng = Matches(log, "\n([^ \n]+) \\[NG\\](?=\n)");
+  const auto undefined = Matches(log, "\nUndefined --> ([^\n]+)\n");
+  std::printf("[OK] %zu, [NG] %zu, Undefined %zu\n", ok.size(), ng.size(), undefined.size());
+  EXPECT_GE(ok.size(), 600u);
+  EXPECT_EQ(std::set<std::string>(ng.begin(), ng.end()),
+            (std::set<std::string>{"HPR-IP-MIB", "HPR-MIB", "JUNIPER-LDP-MIB", "SNMPv2-M2M-MIB",
+                                   "TCPIPX-MIB", "VELOCITY-MIB"}));
+  EXPECT_EQ(undefined, (std::vector<std::string>{"CLNS-MIB", "DNS-RESOLVER-MIB", "DNS-SERVER-MIB",
+                                                 "MCAST-VPN-MIB", "MIOX25-MIB", "SMUX-MIB"}));
+  for (const std::string& name : ng) {
+    EXPECT_NE(err.find("[" + name + "]\r\n"), std::string::npos) << name;
+  }
+  // Every module compiled into the work directory, under its upper-cased name.
+  for (const std::string& name : ok) {
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(fs::exists(t.Sub("work/" + upper + ".DEFS"))) << name;
+  }
+}
+
+}  // namespace

@@ -15,9 +15,9 @@ inline constexpr char kPathSep = '/';
 inline constexpr const char* kPathSepStr = "/";
 
 // Error numbers shared with the Windows C runtime and system error codes.
-inline constexpr int kErrFileNotFound = 2;   // ENOENT / ERROR_FILE_NOT_FOUND
-inline constexpr int kErrAccess = 13;        // EACCES
-inline constexpr int kErrMoreData = 234;     // ERROR_MORE_DATA
+inline constexpr int kErrFileNotFound = 2;  // ENOENT / ERROR_FILE_NOT_FOUND
+inline constexpr int kErrAccess = 13;       // EACCES
+inline constexpr int kErrMoreData = 234;    // ERROR_MORE_DATA
 
 // Longest path the platform accepts (PATH_MAX less the terminator).
 std::size_t MaxPathLength();
@@ -44,8 +44,7 @@ struct DirEntry {
 // "*<suffix>" (names ending in the suffix, case as written, e.g. "*.DEFS"). Entries come in
 // byte order of their names. Returns 0, or an error number: kErrFileNotFound when nothing
 // matches, errno when the directory cannot be read.
-int ListDirectory(const std::string& dir, const std::string& pattern,
-                  std::vector<DirEntry>* out);
+int ListDirectory(const std::string& dir, const std::string& pattern, std::vector<DirEntry>* out);
 
 // access(F_OK) and access(R_OK | W_OK).
 bool Exists(const std::string& path);

@@ -2,8 +2,8 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <limits.h>
-#include <signal.h>
 #include <linux/close_range.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/types.h>
@@ -22,7 +22,9 @@
 
 namespace platform {
 
-std::size_t MaxPathLength() { return PATH_MAX - 1; }
+std::size_t MaxPathLength() {
+  return PATH_MAX - 1;
+}
 
 bool FullPath(const std::string& path, std::string* out) {
   if (path.empty()) return false;
@@ -72,8 +74,7 @@ static bool MatchesPattern(const std::string& name, const std::string& pattern) 
   return name == pattern;
 }
 
-int ListDirectory(const std::string& dir, const std::string& pattern,
-                  std::vector<DirEntry>* out) {
+int ListDirectory(const std::string& dir, const std::string& pattern, std::vector<DirEntry>* out) {
   out->clear();
   DIR* d = ::opendir(dir.c_str());
   if (!d) return errno ? errno : kErrFileNotFound;
@@ -102,7 +103,9 @@ int ListDirectory(const std::string& dir, const std::string& pattern,
   return out->empty() ? kErrFileNotFound : 0;
 }
 
-bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+bool Exists(const std::string& path) {
+  return ::access(path.c_str(), F_OK) == 0;
+}
 
 bool IsReadWritable(const std::string& path) {
   return ::access(path.c_str(), R_OK | W_OK) == 0;
@@ -175,7 +178,9 @@ int CopyFile(const std::string& from, const std::string& to) {
   return result;
 }
 
-int RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+int RemoveFile(const std::string& path) {
+  return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
 
 int RenameFile(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
@@ -221,8 +226,10 @@ static std::string ReadRegText(const std::string& path, bool* ok) {
       static_cast<unsigned char>(bytes[1]) == 0xFE) {
     std::string narrow;
     for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      if (bytes[i + 1] == 0) narrow.push_back(bytes[i]);
-      else narrow.push_back('?');
+      if (bytes[i + 1] == 0)
+        narrow.push_back(bytes[i]);
+      else
+        narrow.push_back('?');
     }
     return narrow;
   }
@@ -393,7 +400,9 @@ static std::string UserLocale() {
   return std::string();
 }
 
-bool UserWantsJapanese() { return UserLocale().rfind("ja", 0) == 0; }
+bool UserWantsJapanese() {
+  return UserLocale().rfind("ja", 0) == 0;
+}
 
 std::string UserCodeSet() {
   std::string locale = UserLocale();
@@ -404,10 +413,12 @@ std::string UserCodeSet() {
   if (at != std::string::npos) cs.erase(at);
   std::string key;
   for (char c : cs) {
-    if (c != '-' && c != '_') key.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    if (c != '-' && c != '_')
+      key.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
   }
   if (key == "utf8") return "UTF-8";
-  if (key == "sjis" || key == "shiftjis" || key == "cp932" || key == "windows31j") return "SHIFT_JIS";
+  if (key == "sjis" || key == "shiftjis" || key == "cp932" || key == "windows31j")
+    return "SHIFT_JIS";
   if (key == "eucjp" || key == "ujis") return "EUC-JP";
   return cs.empty() ? "UTF-8" : cs;
 }

@@ -163,7 +163,8 @@ TEST(ProcessTest, ExitCodesSignalsAndStartFailures) {
   mkdir(t.Sub("cwd").c_str(), 0777);
   platform::Process p;
   int err = -1, code = -1;
-  ASSERT_EQ(platform::StartProcess(t.Sub("prog"), {"7", "a b", "$HOME;x"}, t.Sub("cwd"), &p, &err), 0);
+  ASSERT_EQ(platform::StartProcess(t.Sub("prog"), {"7", "a b", "$HOME;x"}, t.Sub("cwd"), &p, &err),
+            0);
   EXPECT_EQ(err, 0);
   ASSERT_EQ(platform::WaitProcess(p, &code, &err), 0);
   EXPECT_EQ(code, 7);
@@ -212,8 +213,10 @@ TEST(MessagesTest, LocaleChoiceAndConversion) {
       {"", "ja_JP.eucJP", "\xA5\xE1\xA5\xE2\xA5\xEA"},
   };
   for (const auto& c : cases) {
-    if (*c.lc_all) setenv("LC_ALL", c.lc_all, 1);
-    else unsetenv("LC_ALL");
+    if (*c.lc_all)
+      setenv("LC_ALL", c.lc_all, 1);
+    else
+      unsetenv("LC_ALL");
     unsetenv("LC_MESSAGES");
     setenv("LANG", c.lang, 1);
     EXPECT_EQ(platform::LocalizedText("Memory", ja), c.want) << c.lc_all << " " << c.lang;

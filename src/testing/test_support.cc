@@ -29,13 +29,16 @@ TempDir::~TempDir() {
   // Give back write permission that a test may have taken away, so removal works.
   for (auto it = fs::recursive_directory_iterator(path_, ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (it->is_directory(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    if (it->is_directory(ec))
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
   }
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
   fs::remove_all(path_, ec);
 }
 
-std::string TempDir::Sub(const std::string& name) const { return path_ + "/" + name; }
+std::string TempDir::Sub(const std::string& name) const {
+  return path_ + "/" + name;
+}
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -56,7 +59,9 @@ bool FileExists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-void MakeDirs(const std::string& path) { fs::create_directories(path); }
+void MakeDirs(const std::string& path) {
+  fs::create_directories(path);
+}
 
 std::vector<std::string> ListNames(const std::string& dir) {
   std::vector<std::string> names;
@@ -108,8 +113,12 @@ RunResult Run(const std::vector<std::string>& argv, const std::vector<std::strin
   return r;
 }
 
-std::string BinaryDir() { return KVQO_BINARY_DIR; }
-std::string SourceDir() { return KVQO_SOURCE_DIR; }
+std::string BinaryDir() {
+  return KVQO_BINARY_DIR;
+}
+std::string SourceDir() {
+  return KVQO_SOURCE_DIR;
+}
 
 std::string CorpusDir() {
   std::string dir = fs::weakly_canonical(fs::path(KVQO_SOURCE_DIR) / ".." / "shared" / "corpus");

@@ -116,7 +116,8 @@ TEST(EndToEndTest, ExampleDirectory) {
             "Undefined --> FERNWOOD-PEER-MIB\n"
             "Not Found     +-> FERNWOOD-LINK-MIB\n"
             "\n");
-  EXPECT_EQ(ReadFile(t.Sub("out/mib.err")),
+  const std::string err = ReadFile(t.Sub("out/mib.err"));
+  EXPECT_EQ(err,
             "[FERNWOOD-POWER-MIB]\r\n"
             "FERNWOOD-POWER-MIB.my:34: [1] syntax error, unexpected ']', expecting '}'\n"
             "\r\n"
@@ -200,25 +201,7 @@ TEST(EndToEndTest, ExampleDirectory) {
   r = RunTool({t.Sub("in"), "-o", t.Sub("out"), "-w", t.Sub("work")});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(ReadFile(t.Sub("out/mib.log")), first_log);
-  EXPECT_EQ(
-      ReadFile(t.Sub("out/mib.err")).size(),
-      2 * std::string("[FERNWOOD-POWER-MIB]\r\n"
-                      "FERNWOOD-POWER-MIB.my:34: [1] syntax error, unexpected ']', expecting '}'\n"
-                      "\r\n"
-                      "----------------------------------------------------------\r\n"
-                      "[FERNWOOD-BATTERY-MIB]\r\n"
-                      "2012: The error occurred when MIB was enhanced. \r\n"
-                      "      The file necessary for the analysis of this file doesn't exist. \r\n"
-                      "      Please execute the MIB enhancing again after correcting the error\r\n"
-                      "      that occurs by enhancing MIB file described in following error\r\n"
-                      "      details information. \r\n"
-                      "      ( MIB-FILE=FERNWOOD-POWER-MIB )\r\n"
-                      "----------------------------------------------------------\r\n"
-                      "[FERNWOOD-SENSOR-MIB]\r\n"
-                      "FERNWOOD-SENSOR-MIB.my:20: [3] revision for last update is missing\n"
-                      "\r\n"
-                      "----------------------------------------------------------\r\n")
-              .size());
+  EXPECT_EQ(ReadFile(t.Sub("out/mib.err")), err + err);
 }
 
 // Name, size and content of every file below a directory.

@@ -153,22 +153,9 @@ void CMibFileDivide::PrintResult() {
 }
 
 int CMibFileDivide::WriteLog() {
-  const std::string log_file = theMibChktbl.GetLogFile();
-  FILE* fp = std::fopen(log_file.c_str(), "a");
-  if (!fp) {
-    ReportOpenFailure(log_file, errno, KVQO_HERE);
-    return 0;
-  }
-  std::fprintf(fp, "Divide Mib File : %s\n", GetFileName(m_strMibFile).c_str());
+  std::string record = StrFormat("Divide Mib File : %s\n", GetFileName(m_strMibFile).c_str());
   for (const std::string& file_name : m_lstDivideFile) {
-    std::fprintf(fp, "                 +-> %s\n", file_name.c_str());
+    record += StrFormat("                 +-> %s\n", file_name.c_str());
   }
-  std::fprintf(fp, "\n");
-  errno = 0;
-  const bool failed = std::ferror(fp) != 0;
-  if (std::fclose(fp) != 0 || failed) {
-    ReportOpenFailure(log_file, errno != 0 ? errno : EIO, KVQO_HERE);
-    return 0;
-  }
-  return 1;
+  return AppendToLog(record + "\n");
 }

@@ -1,5 +1,7 @@
 #include "regularize/mib_file_ope.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <utility>
 
 #include "driver/log.h"
@@ -17,6 +19,23 @@ int CMibFileOpe::Execute() {
 }
 
 void CMibFileOpe::PrintResult() {}
+
+int CMibFileOpe::AppendToLog(const std::string& record) {
+  const std::string log_file = theMibChktbl.GetLogFile();
+  FILE* fp = std::fopen(log_file.c_str(), "a");
+  if (!fp) {
+    ReportOpenFailure(log_file, errno, KVQO_HERE);
+    return 0;
+  }
+  std::fputs(record.c_str(), fp);
+  errno = 0;
+  const bool failed = std::ferror(fp) != 0;
+  if (std::fclose(fp) != 0 || failed) {
+    ReportOpenFailure(log_file, errno != 0 ? errno : EIO, KVQO_HERE);
+    return 0;
+  }
+  return 1;
+}
 
 int CMibFileOpe::WriteLog() {
   return 1;

@@ -34,6 +34,9 @@ class CMibFileOpe {
   static int ReplaceByCopy(const std::string& from, const std::string& target);
   // The scratch name used while `target` is written.
   static std::string ScratchName(const std::string& target);
+  // Appends `record` to mib.log. Nonzero on success; RunState 3 when the file cannot be
+  // opened or written.
+  static int AppendToLog(const std::string& record);
   // RunState 3 for a file that cannot be opened, with the diagnostic naming the
   // reporting site.
   static void ReportOpenFailure(const std::string& path, int err, const char* file, int line);

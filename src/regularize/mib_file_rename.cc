@@ -56,20 +56,7 @@ void CMibFileRename::PrintResult() {
 
 int CMibFileRename::WriteLog() {
   if (m_strNewFileName.empty()) return 1;
-  const std::string log_file = theMibChktbl.GetLogFile();
-  FILE* fp = std::fopen(log_file.c_str(), "a");
-  if (!fp) {
-    ReportOpenFailure(log_file, errno, KVQO_HERE);
-    return 0;
-  }
-  std::fprintf(fp, "Change File Name : %s --> %s\n", GetFileName(m_strMibFile).c_str(),
-               m_strNewFileName.c_str());
-  std::fprintf(fp, "\n");
-  errno = 0;
-  const bool failed = std::ferror(fp) != 0;
-  if (std::fclose(fp) != 0 || failed) {
-    ReportOpenFailure(log_file, errno != 0 ? errno : EIO, KVQO_HERE);
-    return 0;
-  }
-  return 1;
+  return AppendToLog(StrFormat("Change File Name : %s --> %s\n", GetFileName(m_strMibFile).c_str(),
+                               m_strNewFileName.c_str()) +
+                     "\n");
 }

@@ -63,8 +63,8 @@ int RegularizesMibFile() {
     const std::string path = platform::JoinPath(input_dir, entry.name);
     if (entry.is_special) {
       // A FIFO or device would block the pass or never end.
-      PrintError(StrFormat("%s is not processed because it is not a regular file.",
-                           entry.name.c_str()));
+      PrintError(
+          StrFormat("%s is not processed because it is not a regular file.", entry.name.c_str()));
       continue;
     }
     int mode = MODE_COPY;

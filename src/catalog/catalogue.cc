@@ -1,4 +1,4 @@
-// The compiled-module list and the catalogue of regularized modules (spec Part 4.1).
+// The compiled-module list and the catalogue of regularized modules.
 #include "catalog/catalogue.h"
 
 #include <algorithm>

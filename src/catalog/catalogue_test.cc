@@ -277,7 +277,7 @@ const std::map<std::string, std::string> kRenamedModules = {
 // Files in which the scanner finds no module, and why.
 const std::map<std::string, std::string> kNoModule = {
     {"README", "a text about the folder"},
-    // "SAVI-MIB DEFINITIONS ::=BEGIN": the phrase must be three separate tokens (Part 2.1).
+    // "SAVI-MIB DEFINITIONS ::=BEGIN": the phrase must be three separate tokens.
     {"savi.mib", "its header writes \"::=BEGIN\" without a blank"},
 };
 

@@ -1,4 +1,4 @@
-// Compile levels from the module catalogue (spec Part 4.2).
+// Compile levels from the module catalogue.
 #include "catalog/ordering.h"
 
 #include <algorithm>

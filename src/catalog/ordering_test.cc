@@ -33,7 +33,7 @@ Left LeftOver(const WorkingMap& map) {
   return left;
 }
 
-// The level builder as Part 4.2 words it, from the spec's helpers: the readiness test over
+// The straightforward level builder from the step helpers: the readiness test over
 // the whole map, then removal of the placed entries, then removal of the satisfied imports
 // from every remaining entry. The tests compare AddCompileLevel with it.
 void ReferenceLevels(CompileOrderArray* array, WorkingMap* map) {
@@ -70,7 +70,7 @@ TEST_P(OrderingTable, LevelsAndLeftOver) {
   for (const auto& [name, info] : catalogue_before) {
     EXPECT_EQ(theMibChktbl.m_mapMibInfo[name].m_lstImport, info.m_lstImport);
   }
-  // The spec's own formulation gives the same.
+  // The straightforward builder gives the same.
   WorkingMap ref_map;
   for (const auto& [name, info] : theMibChktbl.m_mapMibInfo) ref_map[name] = info;
   CompileOrderArray ref_array;
@@ -150,9 +150,9 @@ TEST(Ordering, HelpersAsSpecified) {
   EXPECT_EQ(map["C"].m_lstImport, V({}));
 }
 
-// Random catalogues: the indexed builder agrees with the spec's formulation, and the
-// invariants of Part 4.2 hold.
-TEST(Ordering, RandomCataloguesAgreeWithTheSpecFormulation) {
+// Random catalogues: the indexed builder agrees with the straightforward one, and the
+// invariants of the levels hold.
+TEST(Ordering, RandomCataloguesAgreeWithTheReferenceBuilder) {
   std::mt19937 rng(4242);
   for (int round = 0; round < 300; ++round) {
     int n = 1 + static_cast<int>(rng() % 40);

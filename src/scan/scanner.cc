@@ -1,4 +1,4 @@
-// Byte-level token scanner over MIB source text (spec Part 2.1).
+// Byte-level token scanner over MIB source text.
 //
 // Every read goes through the C runtime's buffered stream (getc) and is taken as an 8-bit
 // value; the value 0xFF is the end of input, so both the true end of the file and a byte

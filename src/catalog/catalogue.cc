@@ -126,8 +126,9 @@ int LoadMibInfoFromOutputDirMibFile() {
     return 0;
   }
   for (const platform::DirEntry& entry : entries) {
-    if (entry.is_dir || entry.name == "." || entry.name == ".." || entry.name == "mib.err" ||
-        entry.name == "mib.log") {
+    // A FIFO or device would block the open or never end.
+    if (entry.is_dir || entry.is_special || entry.name == "." || entry.name == ".." ||
+        entry.name == "mib.err" || entry.name == "mib.log") {
       continue;
     }
     const std::string path = platform::JoinPath(dir, entry.name);

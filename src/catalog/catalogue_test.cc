@@ -1,6 +1,7 @@
 #include "catalog/catalogue.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -213,6 +214,7 @@ TEST_F(CatalogueTest, CataloguesEveryFileByBaseName) {
   WriteFile(Out("README"), "IMPORTS z FROM README;\n");  // no base name: left out
   WriteFile(Out(".my"), "IMPORTS z FROM HIDDEN;\n");     // empty base name: left out
   MakeDirs(Out("SUB.my"));
+  ASSERT_EQ(mkfifo(Out("PIPE-MIB.my").c_str(), 0666), 0);  // would block an open
   ASSERT_EQ(LoadMibInfoFromOutputDirMibFile(), 1);
   std::map<std::string, V> got;
   for (const auto& [name, info] : theMibChktbl.m_mapMibInfo) got[name] = info.m_lstImport;

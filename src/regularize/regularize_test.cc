@@ -1,6 +1,7 @@
 #include "regularize/regularize.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -280,6 +281,17 @@ TEST_F(PassTest, RegularFileNamedOutIsLeftOut) {
   WriteFile(in_ + "/.hidden", "HIDDEN-MIB DEFINITIONS ::= BEGIN\nEND\n");
   ASSERT_EQ(1, RegularizesMibFile());
   EXPECT_EQ((std::vector<std::string>{"HIDDEN-MIB.my", "mib.log"}), ListNames(out));
+}
+
+TEST_F(PassTest, SpecialFilesAreReportedNotOpened) {
+  WriteFile(in_ + "/A-MIB.my", "A-MIB DEFINITIONS ::= BEGIN\nEND\n");
+  ASSERT_EQ(mkfifo((in_ + "/pipe.txt").c_str(), 0666), 0);  // an open would block
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(1, RegularizesMibFile());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "pipe.txt is not processed because it is not a regular file.\n");
+  EXPECT_EQ((std::vector<std::string>{"A-MIB.my"}), ListNames(out_));
+  EXPECT_EQ(RunState, 0);
 }
 
 // A user's MIB set: IETF modules and a vendor's files merged into one directory.

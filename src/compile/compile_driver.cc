@@ -178,6 +178,13 @@ int KvMibExMosyV2(const char* source, const char* defs_path, char* error_text, c
            StrFormat("\"%s\" -o \"%s\" \"%s\"", program.c_str(), compiler_output.c_str(), source)
                .c_str());
 
+  // What an earlier, failed compile of this module left in the scratch directory must not
+  // be taken for this compile's output: a compiler that writes no report, or exits 0
+  // without its .DEFS, would otherwise be reported with the old files.
+  for (const std::string* path : {&report, &compiler_output, &conversion_output}) {
+    platform::RemoveFile(*path);
+  }
+
   platform::Process process;
   int sys_error = 0;
   int r = KvMibExExecInDir(program, {"-o", compiler_output, source}, scratch, &process, &sys_error);

@@ -126,6 +126,21 @@ TEST_F(CompileDriverTest, ExitCodesWithoutReport) {
   }
 }
 
+TEST_F(CompileDriverTest, FilesOfAnEarlierFailedCompileAreNotTakenForThisOne) {
+  std::string source = Source("IF-MIB.my");
+  WriteFile(WorkDir + "/tmp/IF-MIB.err", "IF-MIB.my:3: [1] an error of the run before\n");
+  WriteFile(WorkDir + "/tmp/IF-MIB.DEFS", "ifStale enterprises.1\n");
+  WriteCompiler("exit 1");
+  EXPECT_EQ(Compile(source), -1);
+  EXPECT_EQ(Text(), WorkDir + "/tmp/IF-MIB.err is Not Found");
+  // A compiler that exits 0 without writing its output leaves nothing to convert.
+  WriteFile(WorkDir + "/tmp/IF-MIB.DEFS", "ifStale enterprises.1\n");
+  WriteCompiler("exit 0");
+  EXPECT_NE(Compile(source), 0);
+  EXPECT_FALSE(FileExists(WorkDir + "/IF-MIB.DEFS"));
+  EXPECT_FALSE(FileExists(WorkDir + "/IF-MIB.MIB"));
+}
+
 TEST_F(CompileDriverTest, CompilerRunsInScratchDirectoryWithArgumentVector) {
   // Blanks and quotes in a path reach the compiler as they are: no shell sees them.
   std::string source = Source("it's a \"mib\".my");

@@ -1,6 +1,7 @@
 #include "regularize/mib_file_divide.h"
 
 #include <cerrno>
+#include <unordered_map>
 #include <utility>
 
 #include "catalog/catalogue.h"
@@ -64,9 +65,27 @@ int CMibFileDivide::DivideMibFile() {
     ReportOpenFailure(m_strMibFile, errno, KVQO_HERE);
     return 0;
   }
+  // A module that occurs again later in the file is replaced by that later piece, so
+  // only the last piece of each name is written: a file of one module repeated a million
+  // times costs one write, not a million.
+  std::unordered_map<std::string, std::size_t> last_piece;
+  std::size_t piece = 0;
+  for (std::string name = ReadModuleName(fp); !name.empty(); name = ReadModuleName(fp), ++piece) {
+    FindToken(fp, "END");
+    std::string file_name = name + ".my";
+    if (IsListed(file_name)) last_piece[std::move(file_name)] = piece;
+  }
+  if (std::fseek(fp, 0, SEEK_SET) != 0) {
+    ReportCopyFailure(m_strMibFile, m_strOutputDir, ReadErrno(), KVQO_HERE);
+    std::fclose(fp);
+    return 0;
+  }
+  std::clearerr(fp);
+
   long start = 0;
+  piece = 0;
   std::string name = ReadModuleName(fp);
-  while (!name.empty()) {
+  for (; !name.empty(); ++piece) {
     FindToken(fp, "END");  // at the end of input the module runs to the end of the file
     errno = 0;
     const long pos = std::ftell(fp);
@@ -76,7 +95,8 @@ int CMibFileDivide::DivideMibFile() {
       return 0;
     }
     const std::string file_name = name + ".my";
-    if (IsListed(file_name)) {
+    const auto last = last_piece.find(file_name);
+    if (last != last_piece.end() && last->second == piece) {
       const std::string target = platform::JoinPath(m_strOutputDir, file_name);
       PrintDiag("OutPutFile = %s", target.c_str());
       if (!WritePiece(fp, start, pos, target)) {

@@ -14,7 +14,8 @@
 
 int GetOperationMode(const std::string& path, int& OperationMode) {
   std::vector<std::string> names;
-  if (!CollectModuleNames(path, &names)) return 0;
+  // Two names are enough to tell a file to divide.
+  if (!CollectModuleNames(path, &names, 2)) return 0;
   if (names.empty()) {
     PrintError(
         StrFormat("%s is not processed because \"Definition phrase\" doesn't exist in "

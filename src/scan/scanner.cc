@@ -176,7 +176,8 @@ std::string ReadNextModule(FILE* fp) {
   return std::string();
 }
 
-int CollectModuleNames(const std::string& path, std::vector<std::string>* names) {
+int CollectModuleNames(const std::string& path, std::vector<std::string>* names,
+                       std::size_t max_names) {
   FILE* fp = std::fopen(path.c_str(), "rb");
   if (fp == nullptr) {
     int err = errno;
@@ -184,7 +185,7 @@ int CollectModuleNames(const std::string& path, std::vector<std::string>* names)
     PrintDiag("fopen File = %s errno = %d FILE = %s LINE = %d", path.c_str(), err, KVQO_HERE);
     return 0;
   }
-  for (;;) {
+  while (names->size() < max_names) {
     std::string name = ReadNextModule(fp);
     if (name.empty()) break;
     names->push_back(std::move(name));

@@ -3,6 +3,7 @@
 #ifndef KVQO_SCAN_SCANNER_H_
 #define KVQO_SCAN_SCANNER_H_
 
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <string>
@@ -23,8 +24,11 @@ bool MatchesDefinitionPhrase(const std::deque<std::string>& window);
 std::string ReadModuleName(FILE* fp);
 // The next module's name if an "END" token follows its header, else "".
 std::string ReadNextModule(FILE* fp);
-// 1 = done; 0 = the file cannot be opened (RunState 3 set).
-int CollectModuleNames(const std::string& path, std::vector<std::string>* names);
+// 1 = done; 0 = the file cannot be opened (RunState 3 set). The search stops once
+// `max_names` names are listed: a caller that only tells one module from several need not
+// hold the names of a file of millions.
+int CollectModuleNames(const std::string& path, std::vector<std::string>* names,
+                       std::size_t max_names = SIZE_MAX);
 
 // Path helpers on the platform separator.
 std::string GetBaseName(const std::string& path);

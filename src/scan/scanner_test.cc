@@ -357,6 +357,17 @@ TEST_F(CollectTest, TwoModulesInOrder) {
             V({"A", "B"}));
 }
 
+TEST_F(CollectTest, StopsAtTheCap) {
+  const std::string three =
+      "A DEFINITIONS ::= BEGIN\nEND\nB DEFINITIONS ::= BEGIN\nEND\n"
+      "C DEFINITIONS ::= BEGIN\nEND\n";
+  WriteFile(dir_.Sub("m.txt"), three);
+  V names;
+  EXPECT_EQ(CollectModuleNames(dir_.Sub("m.txt"), &names, 2), 1);
+  EXPECT_EQ(names, V({"A", "B"}));
+  EXPECT_EQ(Collect(three), V({"A", "B", "C"}));
+}
+
 TEST_F(CollectTest, LastModuleWithoutEnd) {
   EXPECT_EQ(Collect("A DEFINITIONS ::= BEGIN\nEND\nB DEFINITIONS ::= BEGIN\n"), V({"A"}));
 }

@@ -1,0 +1,136 @@
+// libFuzzer target: the .DEFS conversion of a fuzzed file and the fuzzed files it may
+// include. The input is split on the byte 0x01: the first part is the file converted,
+// the next ones are the modules A and B in the mib directory and C and d (as "D") in the
+// work directory, so that "-- include A" and the like reach them. Whatever they hold, the
+// conversion ends, reports a known failure or writes the .MIB file, writes nothing else,
+// and forgets everything it loaded.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/run_state.h"
+#include "mibext/mibext.h"
+#include "mibext/mibext_state.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Stops the run with the broken rule on standard error.
+void Check(bool ok, const char* rule) {
+  if (ok) return;
+  std::fprintf(stderr, "broken: %s\n", rule);
+  std::abort();
+}
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<platform::DirEntry> entries;
+  std::vector<std::string> names;
+  if (platform::ListDirectory(dir, "*.*", &entries) != 0) return names;
+  for (const platform::DirEntry& e : entries) {
+    if (e.name != "." && e.name != "..") names.push_back(e.name);
+  }
+  return names;
+}
+
+void Empty(const std::string& dir) {
+  for (const std::string& n : Names(dir)) platform::RemoveFile(platform::JoinPath(dir, n));
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+  FILE* fp = std::fopen(path.c_str(), "wb");
+  if (!fp) std::abort();
+  std::fwrite(bytes.data(), 1, bytes.size(), fp);
+  std::fclose(fp);
+}
+
+struct Scratch {
+  std::string root, mib, work, tmp;
+  Scratch() {
+    std::string tmpl =
+        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/mibext_fuzz.XXXXXX";
+    if (!mkdtemp(tmpl.data())) std::abort();
+    root = tmpl;
+    mib = platform::JoinPath(root, "mib");
+    work = platform::JoinPath(root, "work");
+    tmp = platform::JoinPath(work, "tmp");
+    platform::MakeDirectory(mib);
+    platform::MakeDirectory(work);
+    platform::MakeDirectory(tmp);
+  }
+  ~Scratch() {
+    Empty(tmp);
+    Empty(work);
+    Empty(mib);
+    rmdir(tmp.c_str());
+    rmdir(work.c_str());
+    rmdir(mib.c_str());
+    rmdir(root.c_str());
+  }
+};
+
+constexpr std::int32_t kKnownCodes[] = {2002, 2003, 2004, 2010, 2011, 2012, 2013};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static Scratch* scratch = new Scratch;
+  static bool registered = [] {
+    std::atexit([] { delete scratch; });
+    return true;
+  }();
+  (void)registered;
+  const Scratch& s = *scratch;
+
+  std::vector<std::string> parts(1);
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == 0x01 && parts.size() < 5) {
+      parts.emplace_back();
+    } else {
+      parts.back().push_back(static_cast<char>(data[i]));
+    }
+  }
+  const std::string defs = platform::JoinPath(s.tmp, "MOD.DEFS");
+  const std::string mib = platform::JoinPath(s.tmp, "MOD.MIB");
+  Write(defs, parts[0]);
+  const std::string homes[] = {
+      platform::JoinPath(s.mib, "A.DEFS"), platform::JoinPath(s.mib, "B.DEFS"),
+      platform::JoinPath(s.work, "C.DEFS"), platform::JoinPath(s.work, "d.DEFS")};
+  for (std::size_t i = 1; i < parts.size(); ++i) Write(homes[i - 1], parts[i]);
+
+  MibDir = s.mib;
+  WorkDir = s.work;
+  static std::vector<char> trace(kLoadTraceSize);
+  ConvertErrorInfo info{};
+  std::memset(info.msg, 'x', sizeof info.msg);
+  info.msg[0] = '\0';
+  const int result = KvMibExDfsToMib(&info, defs.c_str(), mib.c_str(), trace.data());
+
+  Check(result == 0 || result == 1, "result 0 or 1");
+  Check(std::memchr(trace.data(), '\0', trace.size()) != nullptr, "load trace terminated");
+  if (result == 0) {
+    bool known = false;
+    for (std::int32_t c : kKnownCodes) known = known || info.code == c;
+    Check(known, "a known failure code");
+    Check(std::strlen(info.msg) <= 257, "msg of at most 257 characters");
+  }
+  const MibExConversionState& st = MibExState();
+  Check(st.type_head == nullptr && st.loaded_head == nullptr && st.type_by_name.empty() &&
+            st.loaded_names.empty() && st.listings.empty(),
+        "the conversion's registries emptied");
+  // Only the .MIB file beside the .DEFS, and only on success.
+  std::vector<std::string> want = {"MOD.DEFS"};
+  if (result == 1) want.push_back("MOD.MIB");
+  Check(Names(s.tmp) == want, "only the .MIB file written, on success");
+  Check(Names(s.root) == std::vector<std::string>{"mib", "work"}, "nothing beside the directories");
+  Empty(s.tmp);
+  Empty(s.mib);
+  for (const std::string& n : Names(s.work)) {
+    if (n != "tmp") platform::RemoveFile(platform::JoinPath(s.work, n));
+  }
+  return 0;
+}

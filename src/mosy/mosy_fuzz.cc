@@ -1,0 +1,106 @@
+// libFuzzer target: mosy on a fuzzed module, in process. Whatever the source holds, the
+// compile ends with one of its exit codes, leaves its report and log and no half-written
+// output, and writes the .DEFS exactly when the exit code says it compiled. Imports are
+// looked up beside the source and in the build's mibs/ directory (the programs of the
+// build tree are in bin/, this one in fuzz/).
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "mosy/mosy.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Stops the run with the broken rule on standard error.
+void Check(bool ok, const char* rule) {
+  if (ok) return;
+  std::fprintf(stderr, "broken: %s\n", rule);
+  std::abort();
+}
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<platform::DirEntry> entries;
+  std::vector<std::string> names;
+  if (platform::ListDirectory(dir, "*.*", &entries) != 0) return names;
+  for (const platform::DirEntry& e : entries) {
+    if (e.name != "." && e.name != "..") names.push_back(e.name);
+  }
+  return names;
+}
+
+void Empty(const std::string& dir) {
+  for (const std::string& n : Names(dir)) platform::RemoveFile(platform::JoinPath(dir, n));
+}
+
+std::string Parent(const std::string& path) {
+  std::size_t at = path.rfind(platform::kPathSep);
+  return at == std::string::npos ? std::string(".") : path.substr(0, at);
+}
+
+struct Scratch {
+  std::string root, src, out, cwd, program;
+  Scratch() {
+    std::string tmpl =
+        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/mosy_fuzz.XXXXXX";
+    if (!mkdtemp(tmpl.data())) std::abort();
+    root = tmpl;
+    src = platform::JoinPath(root, "src");
+    out = platform::JoinPath(root, "out");
+    cwd = platform::JoinPath(root, "cwd");
+    platform::MakeDirectory(src);
+    platform::MakeDirectory(out);
+    platform::MakeDirectory(cwd);
+    // The reports go to the current directory.
+    if (chdir(cwd.c_str()) != 0) std::abort();
+    program = platform::JoinPath(
+        platform::JoinPath(Parent(Parent(platform::GetProgramPath())), "bin"), "mosy");
+  }
+  ~Scratch() {
+    Empty(src);
+    Empty(out);
+    Empty(cwd);
+    rmdir(src.c_str());
+    rmdir(out.c_str());
+    rmdir(cwd.c_str());
+    rmdir(root.c_str());
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static Scratch* scratch = new Scratch;
+  static bool registered = [] {
+    std::atexit([] { delete scratch; });
+    return true;
+  }();
+  (void)registered;
+  const Scratch& s = *scratch;
+
+  const std::string source = platform::JoinPath(s.src, "MOD.my");
+  const std::string defs = platform::JoinPath(s.out, "MOD.DEFS");
+  FILE* fp = std::fopen(source.c_str(), "wb");
+  if (!fp) std::abort();
+  std::fwrite(data, 1, size, fp);
+  std::fclose(fp);
+
+  const int code = mosy::RunMosy({"-o", defs, source}, s.program);
+
+  const bool compiled = code == mosy::kExitOk || code == mosy::kExitWarnings;
+  Check(compiled || code == mosy::kExitErrors, "exit code 0, 1 or 8");
+  Check(Names(s.out) ==
+            (compiled ? std::vector<std::string>{"MOD.DEFS"} : std::vector<std::string>{}),
+        "the .DEFS written exactly when compiled, nothing half-written");
+  Check(Names(s.cwd) == std::vector<std::string>{"MOD.err", "MOD.log"}, "report and log written");
+  Check(Names(s.src) == std::vector<std::string>{"MOD.my"}, "source directory untouched");
+  Check(Names(s.root) == std::vector<std::string>{"cwd", "out", "src"},
+        "nothing beside the directories");
+  Empty(s.out);
+  Empty(s.cwd);
+  return 0;
+}

@@ -52,7 +52,11 @@ int CMibFileDivide::OpenDivideMibFile() {
       continue;
     }
     std::string file_name = name + ".my";
-    if (m_setListed.insert(file_name).second) m_lstDivideFile.push_back(std::move(file_name));
+    if (m_setListed.insert(file_name).second) {
+      m_lstDivideFile.push_back(std::move(file_name));
+    } else {
+      m_bRepeated = true;
+    }
   }
   std::fclose(fp);
   return 1;
@@ -67,20 +71,23 @@ int CMibFileDivide::DivideMibFile() {
   }
   // A module that occurs again later in the file is replaced by that later piece, so
   // only the last piece of each name is written: a file of one module repeated a million
-  // times costs one write, not a million.
+  // times costs one write, not a million. Without repeats every listed piece is written
+  // and the extra pass is saved.
   std::unordered_map<std::string, std::size_t> last_piece;
   std::size_t piece = 0;
-  for (std::string name = ReadModuleName(fp); !name.empty(); name = ReadModuleName(fp), ++piece) {
-    FindToken(fp, "END");
-    std::string file_name = name + ".my";
-    if (IsListed(file_name)) last_piece[std::move(file_name)] = piece;
+  if (m_bRepeated) {
+    for (std::string name = ReadModuleName(fp); !name.empty(); name = ReadModuleName(fp), ++piece) {
+      FindToken(fp, "END");
+      std::string file_name = name + ".my";
+      if (IsListed(file_name)) last_piece[std::move(file_name)] = piece;
+    }
+    if (std::fseek(fp, 0, SEEK_SET) != 0) {
+      ReportCopyFailure(m_strMibFile, m_strOutputDir, ReadErrno(), KVQO_HERE);
+      std::fclose(fp);
+      return 0;
+    }
+    std::clearerr(fp);
   }
-  if (std::fseek(fp, 0, SEEK_SET) != 0) {
-    ReportCopyFailure(m_strMibFile, m_strOutputDir, ReadErrno(), KVQO_HERE);
-    std::fclose(fp);
-    return 0;
-  }
-  std::clearerr(fp);
 
   long start = 0;
   piece = 0;
@@ -96,7 +103,9 @@ int CMibFileDivide::DivideMibFile() {
     }
     const std::string file_name = name + ".my";
     const auto last = last_piece.find(file_name);
-    if (last != last_piece.end() && last->second == piece) {
+    const bool write =
+        m_bRepeated ? last != last_piece.end() && last->second == piece : IsListed(file_name);
+    if (write) {
       const std::string target = platform::JoinPath(m_strOutputDir, file_name);
       PrintDiag("OutPutFile = %s", target.c_str());
       if (!WritePiece(fp, start, pos, target)) {

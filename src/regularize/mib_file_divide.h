@@ -36,6 +36,8 @@ class CMibFileDivide : public CMibFileOpe {
 
   // The entries of m_lstDivideFile, for lookups in files of thousands of modules.
   std::unordered_set<std::string> m_setListed;
+  // A listed module occurs more than once in the file.
+  bool m_bRepeated = false;
 };
 
 #endif  // KVQO_REGULARIZE_MIB_FILE_DIVIDE_H_

@@ -14,63 +14,19 @@
 #include <vector>
 
 #include "driver/run_state.h"
+#include "fuzz/fuzz_support.h"
 #include "mibext/mibext.h"
 #include "mibext/mibext_state.h"
 #include "platform/platform.h"
 
 namespace {
 
-// Stops the run with the broken rule on standard error.
-void Check(bool ok, const char* rule) {
-  if (ok) return;
-  std::fprintf(stderr, "broken: %s\n", rule);
-  std::abort();
-}
+using namespace fuzz_support;
 
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<platform::DirEntry> entries;
-  std::vector<std::string> names;
-  if (platform::ListDirectory(dir, "*.*", &entries) != 0) return names;
-  for (const platform::DirEntry& e : entries) {
-    if (e.name != "." && e.name != "..") names.push_back(e.name);
-  }
-  return names;
-}
-
-void Empty(const std::string& dir) {
-  for (const std::string& n : Names(dir)) platform::RemoveFile(platform::JoinPath(dir, n));
-}
-
-void Write(const std::string& path, const std::string& bytes) {
-  FILE* fp = std::fopen(path.c_str(), "wb");
-  if (!fp) std::abort();
-  std::fwrite(bytes.data(), 1, bytes.size(), fp);
-  std::fclose(fp);
-}
-
-struct Scratch {
-  std::string root, mib, work, tmp;
-  Scratch() {
-    std::string tmpl =
-        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/mibext_fuzz.XXXXXX";
-    if (!mkdtemp(tmpl.data())) std::abort();
-    root = tmpl;
-    mib = platform::JoinPath(root, "mib");
-    work = platform::JoinPath(root, "work");
-    tmp = platform::JoinPath(work, "tmp");
-    platform::MakeDirectory(mib);
-    platform::MakeDirectory(work);
-    platform::MakeDirectory(tmp);
-  }
-  ~Scratch() {
-    Empty(tmp);
-    Empty(work);
-    Empty(mib);
-    rmdir(tmp.c_str());
-    rmdir(work.c_str());
-    rmdir(mib.c_str());
-    rmdir(root.c_str());
-  }
+// <root>/mib and <root>/work are the two search directories; the .MIB goes to work/tmp.
+struct Scratch : fuzz_support::ScratchTree {
+  Scratch() : ScratchTree("mibext_fuzz", {"mib", "work", "work/tmp"}) {}
+  std::string mib = dir(0), work = dir(1), tmp = dir(2);
 };
 
 constexpr std::int32_t kKnownCodes[] = {2002, 2003, 2004, 2010, 2011, 2012, 2013};
@@ -96,11 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string defs = platform::JoinPath(s.tmp, "MOD.DEFS");
   const std::string mib = platform::JoinPath(s.tmp, "MOD.MIB");
-  Write(defs, parts[0]);
+  WriteBytes(defs, parts[0]);
   const std::string homes[] = {
       platform::JoinPath(s.mib, "A.DEFS"), platform::JoinPath(s.mib, "B.DEFS"),
       platform::JoinPath(s.work, "C.DEFS"), platform::JoinPath(s.work, "d.DEFS")};
-  for (std::size_t i = 1; i < parts.size(); ++i) Write(homes[i - 1], parts[i]);
+  for (std::size_t i = 1; i < parts.size(); ++i) WriteBytes(homes[i - 1], parts[i]);
 
   MibDir = s.mib;
   WorkDir = s.work;
@@ -126,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> want = {"MOD.DEFS"};
   if (result == 1) want.push_back("MOD.MIB");
   Check(Names(s.tmp) == want, "only the .MIB file written, on success");
-  Check(Names(s.root) == std::vector<std::string>{"mib", "work"}, "nothing beside the directories");
+  Check(Names(s.root()) == std::vector<std::string>{"mib", "work"},
+        "nothing beside the directories");
   Empty(s.tmp);
   Empty(s.mib);
   for (const std::string& n : Names(s.work)) {

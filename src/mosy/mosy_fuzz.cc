@@ -11,64 +11,28 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "mosy/mosy.h"
 #include "platform/platform.h"
 
 namespace {
 
-// Stops the run with the broken rule on standard error.
-void Check(bool ok, const char* rule) {
-  if (ok) return;
-  std::fprintf(stderr, "broken: %s\n", rule);
-  std::abort();
-}
-
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<platform::DirEntry> entries;
-  std::vector<std::string> names;
-  if (platform::ListDirectory(dir, "*.*", &entries) != 0) return names;
-  for (const platform::DirEntry& e : entries) {
-    if (e.name != "." && e.name != "..") names.push_back(e.name);
-  }
-  return names;
-}
-
-void Empty(const std::string& dir) {
-  for (const std::string& n : Names(dir)) platform::RemoveFile(platform::JoinPath(dir, n));
-}
+using namespace fuzz_support;
 
 std::string Parent(const std::string& path) {
   std::size_t at = path.rfind(platform::kPathSep);
   return at == std::string::npos ? std::string(".") : path.substr(0, at);
 }
 
-struct Scratch {
-  std::string root, src, out, cwd, program;
-  Scratch() {
-    std::string tmpl =
-        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/mosy_fuzz.XXXXXX";
-    if (!mkdtemp(tmpl.data())) std::abort();
-    root = tmpl;
-    src = platform::JoinPath(root, "src");
-    out = platform::JoinPath(root, "out");
-    cwd = platform::JoinPath(root, "cwd");
-    platform::MakeDirectory(src);
-    platform::MakeDirectory(out);
-    platform::MakeDirectory(cwd);
-    // The reports go to the current directory.
+// <root>/src holds the module, <root>/out the .DEFS; the reports go to <root>/cwd, the
+// current directory.
+struct Scratch : fuzz_support::ScratchTree {
+  Scratch() : ScratchTree("mosy_fuzz", {"src", "out", "cwd"}) {
     if (chdir(cwd.c_str()) != 0) std::abort();
-    program = platform::JoinPath(
-        platform::JoinPath(Parent(Parent(platform::GetProgramPath())), "bin"), "mosy");
   }
-  ~Scratch() {
-    Empty(src);
-    Empty(out);
-    Empty(cwd);
-    rmdir(src.c_str());
-    rmdir(out.c_str());
-    rmdir(cwd.c_str());
-    rmdir(root.c_str());
-  }
+  std::string src = dir(0), out = dir(1), cwd = dir(2);
+  std::string program = platform::JoinPath(
+      platform::JoinPath(Parent(Parent(platform::GetProgramPath())), "bin"), "mosy");
 };
 
 }  // namespace
@@ -98,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "the .DEFS written exactly when compiled, nothing half-written");
   Check(Names(s.cwd) == std::vector<std::string>{"MOD.err", "MOD.log"}, "report and log written");
   Check(Names(s.src) == std::vector<std::string>{"MOD.my"}, "source directory untouched");
-  Check(Names(s.root) == std::vector<std::string>{"cwd", "out", "src"},
+  Check(Names(s.root()) == std::vector<std::string>{"cwd", "out", "src"},
         "nothing beside the directories");
   Empty(s.out);
   Empty(s.cwd);

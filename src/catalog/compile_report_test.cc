@@ -23,18 +23,7 @@ const std::string kRule = "-----------------------------------------------------
 class CompileReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetRunState();
-    for (const char* d : {"bin", "mib", "out", "work", "work/tmp"}) {
-      testing_support::MakeDirs(root_.Sub(d));
-    }
-    ProgramDir = root_.Sub("bin");
-    MibDir = root_.Sub("mib");
-    OutputMibDir = root_.Sub("out");
-    WorkDir = root_.Sub("work");
-    theMibChktbl.m_strMibDir = MibDir;
-    theMibChktbl.m_strOutputDir = OutputMibDir;
-    theMibChktbl.m_strLogFile = OutputMibDir + "/mib.log";
-    theMibChktbl.m_strErrFile = OutputMibDir + "/mib.err";
+    testing_support::RunLayout dirs(root_.path());
     const std::string compiler = root_.Sub("bin/mosy");
     WriteFile(compiler,
               "#!/bin/sh\n"

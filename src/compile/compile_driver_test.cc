@@ -24,15 +24,7 @@ using testing_support::WriteFile;
 class CompileDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetRunState();
-    for (const char* d : {"bin", "mib", "out", "work", "work/tmp"}) {
-      testing_support::MakeDirs(root_.Sub(d));
-    }
-    ProgramDir = root_.Sub("bin");
-    MibDir = root_.Sub("mib");
-    OutputMibDir = root_.Sub("out");
-    WorkDir = root_.Sub("work");
-    theMibChktbl.m_strMibDir = MibDir;
+    testing_support::RunLayout dirs(root_.path());
     WriteFile(root_.Sub("mib/RFC1155.DEFS"), "-- installed RFC1155-SMI\n");
     const char* lc_all = std::getenv("LC_ALL");
     if (lc_all != nullptr) saved_lc_all_ = lc_all;

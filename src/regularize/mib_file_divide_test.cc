@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,14 +21,9 @@ using testing_support::WriteFile;
 class DivideTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetRunState();
-    in_ = tmp_.Sub("in");
-    out_ = tmp_.Sub("out");
-    MakeDirs(in_);
-    MakeDirs(out_);
-    theMibChktbl.m_strInputDir = in_;
-    theMibChktbl.m_strOutputDir = out_;
-    theMibChktbl.m_strLogFile = out_ + "/mib.log";
+    dirs_ = std::make_unique<testing_support::RunLayout>(tmp_.path());
+    in_ = dirs_->in;
+    out_ = dirs_->out;
     theMibChktbl.m_lstCompiledMib = {"SNMPv2-SMI", "SNMPv2-TC", "SNMPv2-CONF"};
   }
   void TearDown() override { ResetRunState(); }
@@ -43,6 +39,7 @@ class DivideTest : public ::testing::Test {
   std::string Out(const std::string& name) { return ReadFile(out_ + "/" + name); }
 
   testing_support::TempDir tmp_;
+  std::unique_ptr<testing_support::RunLayout> dirs_;
   std::string in_, out_;
 };
 
@@ -171,7 +168,7 @@ TEST_F(DivideTest, ModuleNamesThatAreNoFileNamesAreLeftOut) {
   EXPECT_EQ((std::vector<std::string>{"A-MIB.my"}), listed);
   EXPECT_EQ((std::vector<std::string>{"A-MIB.my", "mib.log"}), ListNames(out_));
   EXPECT_EQ((std::vector<std::string>{"f.txt"}), ListNames(in_));
-  EXPECT_EQ((std::vector<std::string>{"in", "out"}), ListNames(tmp_.path()));
+  EXPECT_EQ((std::vector<std::string>{"bin", "in", "mib", "out", "work"}), ListNames(tmp_.path()));
   EXPECT_FALSE(FileExists(tmp_.path() + "/../evil.my"));
   EXPECT_EQ(
       "f.txt: module \"../../evil\" is not processed because its name cannot be used as a "

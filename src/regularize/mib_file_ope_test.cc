@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,17 +21,14 @@ using testing_support::WriteFile;
 class CopyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetRunState();
-    in_ = tmp_.Sub("in");
-    out_ = tmp_.Sub("out");
-    MakeDirs(in_);
-    MakeDirs(out_);
-    theMibChktbl.m_strOutputDir = out_;
-    theMibChktbl.m_strLogFile = out_ + "/mib.log";
+    dirs_ = std::make_unique<testing_support::RunLayout>(tmp_.path());
+    in_ = dirs_->in;
+    out_ = dirs_->out;
   }
   void TearDown() override { ResetRunState(); }
 
   testing_support::TempDir tmp_;
+  std::unique_ptr<testing_support::RunLayout> dirs_;
   std::string in_, out_;
 };
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,18 +28,14 @@ const char kRfc1213[] =
 class RenameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetRunState();
-    in_ = tmp_.Sub("in");
-    out_ = tmp_.Sub("out");
-    MakeDirs(in_);
-    MakeDirs(out_);
-    theMibChktbl.m_strInputDir = in_;
-    theMibChktbl.m_strOutputDir = out_;
-    theMibChktbl.m_strLogFile = out_ + "/mib.log";
+    dirs_ = std::make_unique<testing_support::RunLayout>(tmp_.path());
+    in_ = dirs_->in;
+    out_ = dirs_->out;
   }
   void TearDown() override { ResetRunState(); }
 
   testing_support::TempDir tmp_;
+  std::unique_ptr<testing_support::RunLayout> dirs_;
   std::string in_, out_;
 };
 
@@ -98,7 +95,7 @@ TEST_F(RenameTest, ModuleNameThatIsNoFileNameWritesNothing) {
       "file name.\n",
       testing::internal::GetCapturedStderr());
   EXPECT_TRUE(ListNames(out_).empty());
-  EXPECT_EQ((std::vector<std::string>{"in", "out"}), ListNames(tmp_.path()));
+  EXPECT_EQ((std::vector<std::string>{"bin", "in", "mib", "out", "work"}), ListNames(tmp_.path()));
   EXPECT_EQ(0, RunState);
 }
 

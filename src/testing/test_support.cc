@@ -13,6 +13,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "driver/run_state.h"
+
 namespace testing_support {
 
 namespace fs = std::filesystem;
@@ -111,6 +113,27 @@ RunResult Run(const std::vector<std::string>& argv, const std::vector<std::strin
   unlink(out_name);
   unlink(err_name);
   return r;
+}
+
+RunLayout::RunLayout(const std::string& root)
+    : in(root + "/in"),
+      out(root + "/out"),
+      work(root + "/work"),
+      tmp(root + "/work/tmp"),
+      bin(root + "/bin"),
+      mib(root + "/mib") {
+  for (const std::string* d : {&in, &out, &work, &tmp, &bin, &mib}) MakeDirs(*d);
+  ResetRunState();
+  InputMibDir = in;
+  OutputMibDir = out;
+  WorkDir = work;
+  ProgramDir = bin;
+  MibDir = mib;
+  theMibChktbl.m_strInputDir = in;
+  theMibChktbl.m_strOutputDir = out;
+  theMibChktbl.m_strLogFile = out + "/mib.log";
+  theMibChktbl.m_strErrFile = out + "/mib.err";
+  theMibChktbl.m_strMibDir = mib;
 }
 
 std::string BinaryDir() {

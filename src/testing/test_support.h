@@ -39,6 +39,15 @@ struct RunResult {
 RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
               const std::string& cwd = "");
 
+// The directories of a run under `root` (in, out, work, work/tmp, bin, mib), created, with
+// the run state reset and pointing at them as the driver and SetParam would set it:
+// InputMibDir, OutputMibDir, WorkDir, ProgramDir (bin), MibDir and the paths of
+// theMibChktbl. The compiled-module list is left empty.
+struct RunLayout {
+  explicit RunLayout(const std::string& root);
+  std::string in, out, work, tmp, bin, mib;
+};
+
 // Paths of the build and the source tree.
 std::string BinaryDir();
 std::string SourceDir();

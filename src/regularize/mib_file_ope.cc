@@ -42,7 +42,11 @@ int CMibFileOpe::WriteLog() {
 }
 
 int CMibFileOpe::CopyMibFile() {
-  const std::string target = platform::JoinPath(m_strOutputDir, GetFileName(m_strMibFile));
+  return CopyInto(GetFileName(m_strMibFile));
+}
+
+int CMibFileOpe::CopyInto(const std::string& file_name) {
+  const std::string target = platform::JoinPath(m_strOutputDir, file_name);
   PrintDiag("CopyFile %s to %s", m_strMibFile.c_str(), target.c_str());
   int err = ReplaceByCopy(m_strMibFile, target);
   if (err != 0) {

@@ -34,6 +34,9 @@ class CMibFileOpe {
   static int ReplaceByCopy(const std::string& from, const std::string& target);
   // The scratch name used while `target` is written.
   static std::string ScratchName(const std::string& target);
+  // Copies the source into the output directory as `file_name`, replacing a file there.
+  // Nonzero on success; RunState 8 on failure.
+  int CopyInto(const std::string& file_name);
   // Appends `record` to mib.log. Nonzero on success; RunState 3 when the file cannot be
   // opened or written.
   static int AppendToLog(const std::string& record);

@@ -38,14 +38,7 @@ int CMibFileRename::OpenMibFile() {
 
 int CMibFileRename::CopyNewMibFile() {
   if (m_strNewFileName.empty()) return 1;
-  const std::string target = platform::JoinPath(m_strOutputDir, m_strNewFileName);
-  PrintDiag("CopyFile %s to %s", m_strMibFile.c_str(), target.c_str());
-  int err = ReplaceByCopy(m_strMibFile, target);
-  if (err != 0) {
-    ReportCopyFailure(m_strMibFile, target, err, KVQO_HERE);
-    return 0;
-  }
-  return 1;
+  return CopyInto(m_strNewFileName);
 }
 
 void CMibFileRename::PrintResult() {

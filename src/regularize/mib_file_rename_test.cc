@@ -116,7 +116,7 @@ TEST_F(RenameTest, Failures) {
     EXPECT_EQ(kRunFileCopy, RunState);
     EXPECT_EQ("from=" + in_ + "/a.txt,to=" + out_ + "/gone/A-MIB.my,err=2", ResultDetail);
     EXPECT_EQ(0u, DiagText.find("CopyFile " + in_ + "/a.txt " + out_ +
-                                "/gone/A-MIB.my errcode = 2 FILE = mib_file_rename.cc LINE = "));
+                                "/gone/A-MIB.my errcode = 2 FILE = mib_file_ope.cc LINE = "));
   }
   // mib.log that cannot be opened.
   ResetRunState();

@@ -34,13 +34,7 @@ constexpr std::int32_t kKnownCodes[] = {2002, 2003, 2004, 2010, 2011, 2012, 2013
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Scratch* scratch = new Scratch;
-  static bool registered = [] {
-    std::atexit([] { delete scratch; });
-    return true;
-  }();
-  (void)registered;
-  const Scratch& s = *scratch;
+  static const Scratch s;  // removed with the static objects at exit
 
   std::vector<std::string> parts(1);
   for (std::size_t i = 0; i < size; ++i) {

@@ -38,13 +38,7 @@ struct Scratch : fuzz_support::ScratchTree {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Scratch* scratch = new Scratch;
-  static bool registered = [] {
-    std::atexit([] { delete scratch; });
-    return true;
-  }();
-  (void)registered;
-  const Scratch& s = *scratch;
+  static const Scratch s;  // removed with the static objects at exit
 
   const std::string source = platform::JoinPath(s.src, "MOD.my");
   const std::string defs = platform::JoinPath(s.out, "MOD.DEFS");

@@ -27,13 +27,7 @@ struct Scratch : fuzz_support::ScratchTree {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Scratch* scratch = new Scratch;  // removed at exit by the atexit below
-  static bool registered = [] {
-    std::atexit([] { delete scratch; });
-    return true;
-  }();
-  (void)registered;
-  const Scratch& s = *scratch;
+  static const Scratch s;  // removed with the static objects at exit
 
   ResetRunState();
   theMibChktbl.m_strInputDir = s.in;

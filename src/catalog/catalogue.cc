@@ -35,6 +35,15 @@ void TakeImport(const char* previous, const char* current, std::vector<std::stri
   imports->emplace_back(current);
 }
 
+bool EndsWith(const std::string& text, const char* suffix) {
+  const std::size_t n = std::strlen(suffix);
+  return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
+}
+
+bool IsModuleFileName(const std::string& file_name) {
+  return EndsWith(file_name, ".my");
+}
+
 }  // namespace
 
 int LoadCompiledMib() {
@@ -68,8 +77,10 @@ int IsCompiledModule(const std::string& name) {
   return std::find(list.begin(), list.end(), name) != list.end() ? 1 : 0;
 }
 
-int ReadImports(FILE* fp, std::vector<std::string>* imports) {
-  if (FindToken(fp, "IMPORTS")) {
+int ReadImports(FILE* fp, std::vector<std::string>* imports, bool* clause_found) {
+  const bool found = FindToken(fp, "IMPORTS") != 0;
+  if (clause_found != nullptr) *clause_found = found;
+  if (found) {
     char current[kTokenBufferSize];
     char previous[kTokenBufferSize];
     std::size_t len = 0;
@@ -126,9 +137,20 @@ int LoadMibInfoFromOutputDirMibFile() {
     return 0;
   }
   for (const platform::DirEntry& entry : entries) {
-    // A FIFO or device would block the open or never end.
-    if (entry.is_dir || entry.is_special || entry.name == "." || entry.name == ".." ||
-        entry.name == "mib.err" || entry.name == "mib.log") {
+    // A FIFO or device would block the open or never end. A "*.part" file is a result that
+    // an interrupted run did not finish.
+    if (entry.is_dir || entry.name == "." || entry.name == ".." || entry.name == "mib.err" ||
+        entry.name == "mib.log" || IsScratchFileName(entry.name)) {
+      continue;
+    }
+    // A module file that is left out says so: no "<module>.my" vanishes from the report
+    // without a word. Other files of the directory are not modules of the run.
+    const bool module_file = IsModuleFileName(entry.name);
+    if (entry.is_special) {
+      if (module_file) {
+        PrintError(
+            StrFormat("%s is not compiled because it is not a regular file.", entry.name.c_str()));
+      }
       continue;
     }
     const std::string path = platform::JoinPath(dir, entry.name);
@@ -147,12 +169,32 @@ int LoadMibInfoFromOutputDirMibFile() {
     std::string name = GetBaseName(path);
     if (!IsUsableModuleName(name)) {
       PrintDiag("Not a module file name = %s FILE = %s LINE = %d", path.c_str(), KVQO_HERE);
+      if (module_file) {
+        PrintError(StrFormat("%s is not compiled because its name gives no module name.",
+                             entry.name.c_str()));
+      }
       std::fclose(fp);
       continue;
     }
     CMibInfo info;
-    if (ReadImports(fp, &info.m_lstImport)) {
+    bool clause_found = false;
+    if (ReadImports(fp, &info.m_lstImport, &clause_found)) {
       theMibChktbl.m_mapMibInfo[name] = std::move(info);
+    } else if (clause_found) {
+      if (module_file) {
+        PrintError(StrFormat("%s is not compiled because its IMPORTS clause has no closing \";\".",
+                             entry.name.c_str()));
+      }
+    } else if (!IsCompiledModule(name)) {
+      // A module that imports nothing is compiled in the first level.
+      std::rewind(fp);
+      if (!ReadModuleName(fp).empty()) {
+        theMibChktbl.m_mapMibInfo[name] = CMibInfo();
+      } else if (module_file) {
+        PrintError(
+            StrFormat("%s is not compiled because \"Definition phrase\" doesn't exist in the file.",
+                      entry.name.c_str()));
+      }
     }
     std::fclose(fp);
   }

@@ -8,7 +8,10 @@
 
 int LoadCompiledMib();
 int IsCompiledModule(const std::string& name);
-int ReadImports(FILE* fp, std::vector<std::string>* imports);
+// 1 = the IMPORTS clause was read up to its closing semicolon; 0 = no clause, or one
+// without a semicolon before the end of the file. `clause_found` (when given) tells the two
+// apart: true when the IMPORTS keyword was there.
+int ReadImports(FILE* fp, std::vector<std::string>* imports, bool* clause_found = nullptr);
 int LoadMibInfoFromOutputDirMibFile();
 
 #endif  // KVQO_CATALOG_CATALOGUE_H_

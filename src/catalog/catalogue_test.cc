@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -207,12 +208,13 @@ class CatalogueTest : public ::testing::Test {
 TEST_F(CatalogueTest, CataloguesEveryFileByBaseName) {
   WriteFile(Out("A-MIB.my"), "A-MIB DEFINITIONS ::= BEGIN\nIMPORTS x FROM B-MIB;\nEND\n");
   WriteFile(Out("B-MIB.my"), "B-MIB DEFINITIONS ::= BEGIN\nIMPORTS y FROM SNMPv2-SMI;\nEND\n");
-  WriteFile(Out("C-MIB.my"), "C-MIB DEFINITIONS ::= BEGIN\nEND\n");  // no IMPORTS
-  WriteFile(Out("notes.txt"), "IMPORTS z FROM A-MIB;\n");            // any extension
+  WriteFile(Out("notes.txt"), "IMPORTS z FROM A-MIB;\n");  // any extension
   WriteFile(Out("mib.log"), "IMPORTS z FROM LOG;\n");
   WriteFile(Out("mib.err"), "IMPORTS z FROM ERR;\n");
   WriteFile(Out("README"), "IMPORTS z FROM README;\n");  // no base name: left out
   WriteFile(Out(".my"), "IMPORTS z FROM HIDDEN;\n");     // empty base name: left out
+  // What an interrupted run left behind under its scratch name.
+  WriteFile(Out("E-MIB.my.part"), "E-MIB DEFINITIONS ::= BEGIN\nIMPORTS x FROM B-MIB;\n");
   MakeDirs(Out("SUB.my"));
   ASSERT_EQ(mkfifo(Out("PIPE-MIB.my").c_str(), 0666), 0);  // would block an open
   ASSERT_EQ(LoadMibInfoFromOutputDirMibFile(), 1);
@@ -220,6 +222,29 @@ TEST_F(CatalogueTest, CataloguesEveryFileByBaseName) {
   for (const auto& [name, info] : theMibChktbl.m_mapMibInfo) got[name] = info.m_lstImport;
   std::map<std::string, V> expected = {{"A-MIB", {"B-MIB"}}, {"B-MIB", {}}, {"notes", {"A-MIB"}}};
   EXPECT_EQ(got, expected);
+  EXPECT_EQ(RunState, 0);
+}
+
+// Every module file is either catalogued or named on standard error with the reason.
+TEST_F(CatalogueTest, ModuleFilesWithoutAUsableImportsClause) {
+  // Imports nothing: compiled in the first level.
+  WriteFile(Out("C-MIB.my"),
+            "C-MIB DEFINITIONS ::=BEGIN\nc OBJECT IDENTIFIER ::= { iso 3 }\nEND\n");
+  // The installation's modules stay out, as when they import something.
+  WriteFile(Out("SNMPv2-SMI.my"), "SNMPv2-SMI DEFINITIONS ::= BEGIN\nEND\n");
+  WriteFile(Out("D-MIB.my"), "D-MIB DEFINITIONS ::= BEGIN\nIMPORTS x FROM B-MIB\nEND\n");
+  WriteFile(Out("F-MIB.my"), "just some text\n");
+  WriteFile(Out("G.txt"), "no module in a file of another kind\n");
+  fs::create_symlink(dir_.Sub("nowhere"), Out("H-MIB.my"));
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(LoadMibInfoFromOutputDirMibFile(), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "D-MIB.my is not compiled because its IMPORTS clause has no closing \";\".\n"
+            "F-MIB.my is not compiled because \"Definition phrase\" doesn't exist in the file.\n"
+            "H-MIB.my is not compiled because it is not a regular file.\n");
+  std::map<std::string, V> got;
+  for (const auto& [name, info] : theMibChktbl.m_mapMibInfo) got[name] = info.m_lstImport;
+  EXPECT_EQ(got, (std::map<std::string, V>{{"C-MIB", {}}}));
   EXPECT_EQ(RunState, 0);
 }
 
@@ -244,15 +269,16 @@ TEST_F(CatalogueTest, MissingDirectoryIsRunState6) {
 }
 
 TEST_F(CatalogueTest, UnopenableFileIsRunState3AndKeepsWhatWasRead) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
   WriteFile(Out("A.my"), "IMPORTS x FROM B;");
-  // A dangling symbolic link is listed as a file but cannot be opened (also as root).
-  fs::create_symlink(dir_.Sub("nowhere"), Out("B.my"));
+  WriteFile(Out("B.my"), "IMPORTS x FROM C;");
+  ASSERT_EQ(::chmod(Out("B.my").c_str(), 0), 0);
   WriteFile(Out("C.my"), "IMPORTS x FROM D;");
   EXPECT_EQ(LoadMibInfoFromOutputDirMibFile(), 0);
   EXPECT_EQ(RunState, 3);
-  EXPECT_EQ(ResultDetail, "file=" + Out("B.my") + ", err=2");
+  EXPECT_EQ(ResultDetail, "file=" + Out("B.my") + ", err=13");
   EXPECT_TRUE(StartsWith(DiagText,
-                         "fopen File = " + Out("B.my") + " errno = 2 FILE = catalogue.cc LINE = "))
+                         "fopen File = " + Out("B.my") + " errno = 13 FILE = catalogue.cc LINE = "))
       << DiagText;
   ASSERT_EQ(theMibChktbl.m_mapMibInfo.size(), 1u);
   EXPECT_EQ(theMibChktbl.m_mapMibInfo.count("A"), 1u);
@@ -279,8 +305,6 @@ const std::map<std::string, std::string> kRenamedModules = {
 // Files in which the scanner finds no module, and why.
 const std::map<std::string, std::string> kNoModule = {
     {"README", "a text about the folder"},
-    // "SAVI-MIB DEFINITIONS ::=BEGIN": the phrase must be three separate tokens.
-    {"savi.mib", "its header writes \"::=BEGIN\" without a blank"},
 };
 
 TEST(CorpusRfc, ModulesCatalogueAndOrder) {
@@ -334,10 +358,12 @@ TEST(CorpusRfc, ModulesCatalogueAndOrder) {
   ASSERT_EQ(LoadMibInfoFromOutputDirMibFile(), 1);
   const auto& catalogue = theMibChktbl.m_mapMibInfo;
   std::printf("catalogued: %zu\n", catalogue.size());
+  // Left out: the installation's modules without IMPORTS, and a clause without its ";".
+  V left_out;
   for (const std::string& module : folder_modules) {
-    if (!catalogue.count(module))
-      std::printf("  not catalogued (no IMPORTS clause): %s\n", module.c_str());
+    if (!catalogue.count(module)) left_out.push_back(module);
   }
+  EXPECT_EQ(left_out, V({"DPI20-MIB", "RFC1155-SMI", "SNMPv2-SMI"}));
 
   WorkingMap map;
   CompileOrderArray array;

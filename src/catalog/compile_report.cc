@@ -3,33 +3,91 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <vector>
 
 #include "compile/compile_driver.h"
 #include "driver/log.h"
 #include "driver/run_state.h"
+#include "mibext/mibext.h"
+#include "platform/platform.h"
 #include "scan/scanner.h"
 
 namespace {
 
 constexpr const char* kRule = "----------------------------------------------------------";
 
-// Appends one module's block to mib.err. A file that cannot be opened loses the block and
-// the run goes on.
-void AppendErrorBlock(const std::string& err_file, const std::string& name, const char* text) {
+// Ends the run on a report file that cannot be written: a report with lines missing would
+// otherwise pass for a complete one.
+int ReportWriteFailure(const std::string& path, int err) {
+  SetRunFailure(kRunFileWrite, "file=%s, err=%d: %s", path.c_str(), err, std::strerror(err));
+  PrintDiag("write File = %s errno = %d FILE = %s LINE = %d", path.c_str(), err, KVQO_HERE);
+  return 0;
+}
+
+// Appends one module's block to mib.err. Returns 0 (run state set) when the file cannot be
+// opened or written.
+int AppendErrorBlock(const std::string& err_file, const std::string& name, const char* text) {
+  errno = 0;
   FILE* fp = std::fopen(err_file.c_str(), "ab");
-  if (fp == nullptr) return;
+  if (fp == nullptr) {
+    int e = ErrnoOr(EIO);
+    SetRunFailure(kRunFileOpen, "file=%s, err=%d", err_file.c_str(), e);
+    PrintDiag("fopen File = %s errno = %d FILE = %s LINE = %d", err_file.c_str(), e, KVQO_HERE);
+    return 0;
+  }
   std::fprintf(fp, "[%s]\r\n", name.c_str());
   std::fprintf(fp, "%s\r\n", text);
   std::fprintf(fp, "%s\r\n", kRule);
-  std::fflush(fp);
-  std::fclose(fp);
+  errno = 0;
+  bool failed = std::fflush(fp) != 0 || std::ferror(fp) != 0;
+  int e = ErrnoOr(EIO);
+  if (std::fclose(fp) != 0 && !failed) {
+    failed = true;
+    e = ErrnoOr(EIO);
+  }
+  if (failed) return ReportWriteFailure(err_file, e);
+  return 1;
 }
 
 void WriteSectionHeader(FILE* fp, const std::string& title) {
   std::fprintf(fp, "%s\n", kRule);
   std::fprintf(fp, "                      %s\n", title.c_str());
   std::fprintf(fp, "%s\n", kRule);
+}
+
+// Flushes the report; 0 (run state set) when what was written did not all reach the file.
+int FlushReport(FILE* report, const std::string& path) {
+  errno = 0;
+  if (std::fflush(report) != 0 || std::ferror(report) != 0) {
+    return ReportWriteFailure(path, ErrnoOr(EIO));
+  }
+  return 1;
+}
+
+std::string ResultPath(const std::string& name, const char* extension) {
+  return StrFormat("%s%c%s.%s", WorkDir.c_str(), platform::kPathSep, ModuleBaseName(name).c_str(),
+                   extension);
+}
+
+// The results of an earlier run stand for nothing in this one: a module that fails now, or
+// is not compiled at all, must not leave its old .DEFS for an importer to convert against.
+void RemoveEarlierResults(const CompileOrderArray& array, const WorkingMap& map) {
+  auto remove = [](const std::string& name) {
+    if (!IsUsableModuleName(name)) return;
+    for (const char* extension : {"DEFS", "MIB"}) {
+      const std::string path = ResultPath(name, extension);
+      int e = platform::RemoveFile(path);
+      if (e != 0 && e != platform::kErrFileNotFound) {
+        PrintDiag("unlink File = %s errno = %d FILE = %s LINE = %d", path.c_str(), e, KVQO_HERE);
+      }
+    }
+  };
+  for (const CompileLevel& level : array) {
+    for (const std::string& name : level) remove(name);
+  }
+  for (const auto& entry : map) remove(entry.first);
 }
 
 }  // namespace
@@ -46,11 +104,16 @@ int CreateCompileOrderFile(const CompileOrderArray& array, const WorkingMap& map
     PrintDiag("fopen File = %s errno = %d FILE = %s LINE = %d", log_file.c_str(), e, KVQO_HERE);
     return 0;
   }
+  RemoveEarlierResults(array, map);
 
   std::vector<char> message(kErrorTextSize);
-  std::vector<char> load_trace(kErrorTextSize);
+  std::vector<char> load_trace(kLoadTraceSize);
+  // Result file name (upper-cased) -> the module that has it in this run.
+  std::map<std::string, std::string> result_owner;
   int level_number = 0;
+  bool ok = true;
   for (const CompileLevel& level : array) {
+    if (!ok) break;
     ++level_number;
     WriteSectionHeader(report, StrFormat("Compile No.%d", level_number));
     for (const std::string& name : level) {
@@ -58,31 +121,40 @@ int CreateCompileOrderFile(const CompileOrderArray& array, const WorkingMap& map
       std::fill(load_trace.begin(), load_trace.end(), '\0');
       ConvertWarning = 0;
       int result;
-      if (IsUsableModuleName(name)) {
+      if (!IsUsableModuleName(name)) {
+        // A name that is no plain file name would lead outside the output directory.
+        SetErrorText(message.data(),
+                     StrFormat("%s: the module name cannot be used as a file name", name.c_str()));
+        result = kCompileParameterError;
+      } else if (auto [owner, first] = result_owner.emplace(ModuleBaseName(name), name); !first) {
+        // Two modules whose names differ only in case would write the same result files.
+        SetErrorText(message.data(),
+                     StrFormat("%s: its results %s.DEFS and %s.MIB would replace those of module "
+                               "%s, whose name differs only in case",
+                               name.c_str(), owner->first.c_str(), owner->first.c_str(),
+                               owner->second.c_str()));
+        result = kCompileParameterError;
+      } else {
         const std::string source =
             StrFormat("%s%c%s.my", OutputMibDir.c_str(), platform::kPathSep, name.c_str());
         const std::string defs =
             StrFormat("%s%c%s.DEFS", WorkDir.c_str(), platform::kPathSep, name.c_str());
         result = KvMibExMosyV2(source.c_str(), defs.c_str(), message.data(), load_trace.data());
-      } else {
-        // A name that is no plain file name would lead outside the output directory.
-        SetErrorText(message.data(),
-                     StrFormat("%s: the module name cannot be used as a file name", name.c_str()));
-        result = kCompileParameterError;
       }
       if (result == 0) {
         std::fprintf(report, "%s [OK]\n", name.c_str());
-        std::fflush(report);
-        if (ConvertWarning == 1) AppendErrorBlock(err_file, name, message.data());
+        ok = FlushReport(report, log_file) &&
+             (ConvertWarning != 1 || AppendErrorBlock(err_file, name, message.data()));
       } else {
         std::fprintf(report, "%s [NG]\n", name.c_str());
-        AppendErrorBlock(err_file, name, message.data());
+        ok = FlushReport(report, log_file) && AppendErrorBlock(err_file, name, message.data());
       }
+      if (!ok) break;
     }
-    std::fprintf(report, "\n\n");
+    if (ok) std::fprintf(report, "\n\n");
   }
 
-  if (!map.empty()) {
+  if (ok && !map.empty()) {
     WriteSectionHeader(report, "Undefined Mib");
     for (const auto& [name, info] : map) {
       std::fprintf(report, "Undefined --> %s\n", name.c_str());
@@ -93,7 +165,10 @@ int CreateCompileOrderFile(const CompileOrderArray& array, const WorkingMap& map
     }
   }
 
-  std::fclose(report);
+  if (ok) ok = FlushReport(report, log_file);
+  errno = 0;
+  if (std::fclose(report) != 0 && ok) ok = ReportWriteFailure(log_file, ErrnoOr(EIO));
+  if (!ok) return 0;
   StepTrace("End CreateCompileOrderFile()");
   return 1;
 }

@@ -145,11 +145,40 @@ TEST_F(CompileReportTest, ReportThatCannotBeOpenedCompilesNothing) {
   EXPECT_FALSE(FileExists(root_.Sub("compiled")));
 }
 
-TEST_F(CompileReportTest, ErrorFileThatCannotBeOpenedLosesOnlyTheBlock) {
-  theMibChktbl.m_strErrFile = root_.Sub("missing/mib.err");
-  EXPECT_EQ(CreateCompileOrderFile({{"B-MIB", "A-MIB"}}, {}), 1);
-  EXPECT_EQ(ReadFile(theMibChktbl.GetLogFile()), kRule + "\n                      Compile No.1\n" +
-                                                     kRule + "\nB-MIB [NG]\nA-MIB [OK]\n\n\n");
+// A report that cannot be written ends the run: a block or a line lost without a word
+// would pass the run off as complete.
+TEST_F(CompileReportTest, ReportFilesThatCannotBeWrittenEndTheRun) {
+  const std::string log = theMibChktbl.GetLogFile();
+  {
+    SCOPED_TRACE("mib.err cannot be opened");
+    theMibChktbl.m_strErrFile = root_.Sub("missing/mib.err");
+    EXPECT_EQ(CreateCompileOrderFile({{"B-MIB", "A-MIB"}}, {}), 0);
+    EXPECT_EQ(RunState, 3);
+    EXPECT_EQ(ResultDetail, "file=" + root_.Sub("missing/mib.err") + ", err=2");
+    EXPECT_EQ(ReadFile(log),
+              kRule + "\n                      Compile No.1\n" + kRule + "\nB-MIB [NG]\n");
+  }
+  if (!FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  {
+    SCOPED_TRACE("mib.err on a full disk");
+    RunState = 0;
+    std::remove(log.c_str());
+    theMibChktbl.m_strErrFile = "/dev/full";
+    EXPECT_EQ(CreateCompileOrderFile({{"A-MIB", "C-MIB", "B-MIB"}}, {}), 0);
+    EXPECT_EQ(RunState, 9);
+    EXPECT_EQ(ResultDetail, "file=/dev/full, err=28: No space left on device");
+    EXPECT_EQ(ReadFile(log), kRule + "\n                      Compile No.1\n" + kRule +
+                                 "\nA-MIB [OK]\nC-MIB [OK]\n");
+  }
+  {
+    SCOPED_TRACE("mib.log on a full disk");
+    RunState = 0;
+    theMibChktbl.m_strErrFile = root_.Sub("mib.err");
+    theMibChktbl.m_strLogFile = "/dev/full";
+    EXPECT_EQ(CreateCompileOrderFile({{"A-MIB"}}, {}), 0);
+    EXPECT_EQ(RunState, 9);
+    EXPECT_EQ(ResultDetail, "file=/dev/full, err=28: No space left on device");
+  }
 }
 
 TEST_F(CompileReportTest, ModuleNameThatIsNoFileNameIsNotCompiled) {

@@ -243,13 +243,25 @@ int KvMibExMosyV2(const char* source, const char* defs_path, char* error_text, c
 
   const bool rfc1155 = IsRfc1155Module(name);
   if (rfc1155) {
-    // The installation's own RFC1155.DEFS stands for the compiler's output.
-    int copy_error = platform::CopyFile(installed_rfc1155, compiler_output);
+    // The installation's own RFC1155.DEFS stands for the compiler's output. It is copied
+    // beside the output and renamed over it, so that a copy cut short leaves the compiler's
+    // output whole; without an installed copy the compiler's output is used.
+    const std::string scratch_copy = ScratchFileName(compiler_output);
+    int copy_error = platform::CopyFile(installed_rfc1155, scratch_copy);
+    if (copy_error == 0) copy_error = platform::RenameFile(scratch_copy, compiler_output);
     if (copy_error == 0) {
       LogError("CopyFile() - %s, %s", installed_rfc1155.c_str(), compiler_output.c_str());
     } else {
+      platform::RemoveFile(scratch_copy);
       LogError("CopyFile() failed!! - %s, %s, %d", installed_rfc1155.c_str(),
                compiler_output.c_str(), copy_error);
+      if (platform::Exists(installed_rfc1155)) {
+        // The copy exists but could not be written here: a full disk, not a missing file.
+        AppendErrorText(error_text,
+                        StrFormat("CopyFile(%s, %s) error (%d: %s)", installed_rfc1155.c_str(),
+                                  compiler_output.c_str(), copy_error, std::strerror(copy_error)));
+        return kCompileFileError;
+      }
     }
   } else {
     ConvertErrorInfo info;
@@ -262,8 +274,10 @@ int KvMibExMosyV2(const char* source, const char* defs_path, char* error_text, c
     }
   }
 
+  // Each result is renamed over its target, which replaces it in one step. The two are a
+  // pair: when the second cannot be moved, the first is taken back out, so that no
+  // importer converts against a .DEFS without its module's .MIB.
   auto move = [&](const std::string& from, const std::string& to) {
-    platform::RemoveFile(to);
     int rename_error = platform::RenameFile(from, to);
     if (rename_error != 0) {
       AppendErrorText(error_text, StrFormat("rename(%s) error (%d)", to.c_str(), rename_error));
@@ -273,7 +287,10 @@ int KvMibExMosyV2(const char* source, const char* defs_path, char* error_text, c
     return true;
   };
   if (!move(compiler_output, final_defs)) return kCompileFileError;
-  if (!rfc1155 && !move(conversion_output, final_mib)) return kCompileFileError;
+  if (!rfc1155 && !move(conversion_output, final_mib)) {
+    platform::RemoveFile(final_defs);
+    return kCompileFileError;
+  }
   platform::RemoveFile(compiler_output);
   platform::RemoveFile(conversion_output);
   LogTrace("KvMibExMosyV2::SUCCESS");

@@ -204,11 +204,11 @@ TEST_F(BadInputTest, InputFilesThatCannotBeRead) {
   ASSERT_EQ(::symlink((dir_.Sub("missing")).c_str(), (in_ + "/dangling.txt").c_str()), 0);
   ASSERT_EQ(::mkfifo((in_ + "/fifo.txt").c_str(), 0644), 0);
   RunResult r = Tool();
-  EXPECT_EQ(r.exit_code, 1);
+  // A link to nothing is no file to read, as a FIFO is none: both are named and left out.
+  EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.err,
-            "fifo.txt is not processed because it is not a regular file.\n"
-            "Failed to open file. ( file=" +
-                in_ + "/dangling.txt, err=2 )\n");
+            "dangling.txt is not processed because it is not a regular file.\n"
+            "fifo.txt is not processed because it is not a regular file.\n");
   // The run goes on with the files it can read.
   EXPECT_EQ(Log(), "Change File Name : good.txt --> GOOD-MIB.my\n\n" + OneLevel("GOOD-MIB [OK]\n"));
 }

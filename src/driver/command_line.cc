@@ -87,8 +87,18 @@ std::string ProgramDirOf(const std::string& program_path) {
   return program_path.substr(0, sep);
 }
 
-void GetProgramDir() {
-  ProgramDir = ProgramDirOf(platform::GetProgramPath());
+int GetProgramDir() {
+  const std::string program = platform::GetProgramPath();
+  ProgramDir = ProgramDirOf(program);
+  // Without its own path the program would look for the compiler and the installation at
+  // the root of the file system.
+  if (program.empty() || ProgramDir.empty()) {
+    PrintError("Cannot find the directory of this program, where mosy is installed.");
+    RunState = kRunDirectoryError;
+    ResultDetail.clear();
+    return 0;
+  }
+  return 1;
 }
 
 void ReportResult() {
@@ -107,6 +117,9 @@ void ReportResult() {
       break;
     case kRunFileCopy:
       std::fprintf(stderr, "Failed to file copy. ( %s )\n", ResultDetail.c_str());
+      break;
+    case kRunFileWrite:
+      std::fprintf(stderr, "Failed to write file. ( %s )\n", ResultDetail.c_str());
       break;
     default:
       break;

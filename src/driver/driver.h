@@ -6,8 +6,9 @@
 
 // 1 when the command line is valid; fills InputMibDir, OutputMibDir, WorkDir and the flags.
 int ParseCommandLine(int argc, const char* const* argv);
-// Fills ProgramDir from the running program's path.
-void GetProgramDir();
+// Fills ProgramDir from the running program's path. Returns 0 (RunState 1, a message on
+// standard error) when the program's path cannot be read.
+int GetProgramDir();
 // Cuts a program path at its last separator (a path without one stays whole).
 std::string ProgramDirOf(const std::string& program_path);
 // Reads the installation directory and stores the five paths in theMibChktbl. Returns 1.

@@ -1,5 +1,6 @@
 #include "driver/log.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -49,6 +50,10 @@ void SetRunFailure(int state, const char* format, ...) {
   va_end(args);
   if (ResultDetail.size() > kResultDetailMax) ResultDetail.resize(kResultDetailMax);
   RunState = state;
+}
+
+int ErrnoOr(int fallback) {
+  return errno != 0 ? errno : fallback;
 }
 
 void PrintError(const std::string& text) {

@@ -25,6 +25,10 @@ void PrintDiag(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Sets RunState and ResultDetail (cut at 4095 characters).
 void SetRunFailure(int state, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// errno, or `fallback` when a failed call left it 0 (a short fwrite, a flush of a stream
+// whose error came earlier).
+int ErrnoOr(int fallback);
+
 // The text and "\n" on standard error, always.
 void PrintError(const std::string& text);
 

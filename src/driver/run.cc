@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "catalog/catalogue.h"
@@ -55,6 +56,18 @@ int PrepareDirectories() {
   if (!platform::Exists(tmp) && platform::MakeDirectory(tmp) != 0) {
     return DirectoryFailure("Failed to create Work directory. ( directory = %s )", tmp);
   }
+  // Every module's results pass through both directories: one that cannot take a file
+  // would otherwise fail each module in turn while the run reports success.
+  for (const std::string& dir : {WorkDir, tmp}) {
+    int err = platform::ProbeWritable(dir);
+    if (err != 0) {
+      PrintError(StrFormat("Work directory cannot be written. ( directory = %s, err=%d: %s )",
+                           dir.c_str(), err, std::strerror(err)));
+      RunState = kRunDirectoryError;
+      ResultDetail = dir;
+      return 0;
+    }
+  }
   return 1;
 }
 
@@ -67,8 +80,7 @@ int RunMain(int argc, const char* const* argv) {
 
   if (!ParseCommandLine(argc, argv)) {
     RunState = kRunUsage;
-  } else if (PrepareDirectories()) {
-    GetProgramDir();
+  } else if (PrepareDirectories() && GetProgramDir()) {
     SetParam(InputMibDir, OutputMibDir);
     MibDir = theMibChktbl.GetMibDir();
     if (LoadCompiledMib() && RegularizesMibFile() && LoadMibInfoFromOutputDirMibFile()) {

@@ -22,7 +22,7 @@ extern int DebugMode;       // -d: console trace
 extern int ConvertWarning;  // the current module compiled with compiler warnings
 
 // Result state of the run: 0 success, 1 directory error, 2 usage, 3 file open,
-// 6 directory listing, 8 file copy.
+// 6 directory listing, 8 file copy, 9 a report file that cannot be written.
 extern int RunState;
 // Text that fills the result message (at most kResultDetailMax characters).
 extern std::string ResultDetail;
@@ -42,6 +42,7 @@ enum RunStateValue {
   kRunFileOpen = 3,
   kRunDirectoryList = 6,
   kRunFileCopy = 8,
+  kRunFileWrite = 9,
 };
 
 // Puts every value above back to its start-up state (for tests that run several times in

@@ -11,6 +11,21 @@
 #include "mibext/mib_tree.h"
 #include "mibext/std_mib_table.h"
 
+namespace {
+
+// A write of the tree that did not reach the disk whole: the partial file goes, and the
+// reason names the file and the system's error.
+int OutputFailure(std::FILE* f, const char* mib_path, int err, ConvertErrorInfo* info) {
+  if (f != nullptr) std::fclose(f);
+  std::remove(mib_path);
+  LogError("SnmpMibTreeOutput,File write error");
+  std::string msg = StrFormat("\r\n      ( FILE=%s , %s )", mib_path, std::strerror(err));
+  SetConvertError(info, 2002, err, 1362, msg.c_str());
+  return 0;
+}
+
+}  // namespace
+
 int SnmpMibTreeOutput(const char* mib_path, const MibTreeNode* head, ConvertErrorInfo* info) {
   errno = 0;
   std::FILE* f = std::fopen(mib_path, "wb");
@@ -22,6 +37,12 @@ int SnmpMibTreeOutput(const char* mib_path, const MibTreeNode* head, ConvertErro
   // Lines end in CR LF on every platform: the readers of .MIB files expect it.
   std::string out;
   out.reserve(1 << 16);
+  auto flush = [&]() {
+    errno = 0;
+    bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    out.clear();
+    return written;
+  };
   for (const MibTreeNode* n = head; n != nullptr; n = n->next) {
     out += '"';
     out += n->mib;
@@ -32,13 +53,11 @@ int SnmpMibTreeOutput(const char* mib_path, const MibTreeNode* head, ConvertErro
     out += "\", \"";
     out += n->access_flg;
     out += "\"\r\n";
-    if (out.size() >= (1 << 16)) {
-      std::fwrite(out.data(), 1, out.size(), f);
-      out.clear();
-    }
+    if (out.size() >= (1 << 16) && !flush()) return OutputFailure(f, mib_path, ErrnoOr(EIO), info);
   }
-  std::fwrite(out.data(), 1, out.size(), f);
-  std::fclose(f);
+  if (!flush() || std::fflush(f) != 0) return OutputFailure(f, mib_path, ErrnoOr(EIO), info);
+  errno = 0;
+  if (std::fclose(f) != 0) return OutputFailure(nullptr, mib_path, ErrnoOr(EIO), info);
   return 1;
 }
 

@@ -53,6 +53,10 @@ bool IsDirectory(const std::string& path);
 // True when both paths exist and name the same file or directory (device and inode).
 bool IsSameFile(const std::string& a, const std::string& b);
 
+// Creates and removes a scratch file in `dir`: 0 when the directory takes files, else the
+// errno of the failing step (a read-only mount, a full disk, missing permission).
+int ProbeWritable(const std::string& dir);
+
 // mkdir of one level. Returns 0 or errno.
 int MakeDirectory(const std::string& path);
 

@@ -78,8 +78,19 @@ int ListDirectory(const std::string& dir, const std::string& pattern, std::vecto
   out->clear();
   DIR* d = ::opendir(dir.c_str());
   if (!d) return errno ? errno : kErrFileNotFound;
-  errno = 0;
-  while (struct dirent* e = ::readdir(d)) {
+  for (;;) {
+    // readdir answers null both at the end and on an error; only errno tells them apart.
+    errno = 0;
+    struct dirent* e = ::readdir(d);
+    if (e == nullptr) {
+      int read_error = errno;
+      ::closedir(d);
+      if (read_error != 0) {
+        out->clear();
+        return read_error;
+      }
+      break;
+    }
     std::string name = e->d_name;
     if (!MatchesPattern(name, pattern)) continue;
     DirEntry entry;
@@ -91,13 +102,15 @@ int ListDirectory(const std::string& dir, const std::string& pattern, std::vecto
       if (::stat(JoinPath(dir, name).c_str(), &st) == 0) {
         entry.is_dir = S_ISDIR(st.st_mode);
         entry.is_special = !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
+      } else {
+        // A dangling link, or an entry that vanished: nothing that can be read as a file.
+        entry.is_special = true;
       }
     } else if (e->d_type != DT_REG) {
       entry.is_special = true;
     }
     out->push_back(std::move(entry));
   }
-  ::closedir(d);
   std::sort(out->begin(), out->end(),
             [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
   return out->empty() ? kErrFileNotFound : 0;
@@ -122,6 +135,18 @@ bool IsSameFile(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
+int ProbeWritable(const std::string& dir) {
+  std::string probe = JoinPath(dir, ".kvqo-probe-" + std::to_string(::getpid()));
+  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  int err = 0;
+  // One byte, so that a full disk shows here too.
+  if (::write(fd, "x", 1) != 1) err = errno != 0 ? errno : ENOSPC;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  ::unlink(probe.c_str());
+  return err;
+}
+
 int MakeDirectory(const std::string& path) {
   return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
 }
@@ -130,10 +155,14 @@ int CopyFile(const std::string& from, const std::string& to) {
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return errno;
   struct stat src;
-  if (::fstat(in, &src) != 0 || S_ISDIR(src.st_mode)) {
-    int e = S_ISDIR(src.st_mode) ? EISDIR : errno;
+  if (::fstat(in, &src) != 0) {
+    int e = errno;
     ::close(in);
     return e;
+  }
+  if (S_ISDIR(src.st_mode)) {
+    ::close(in);
+    return EISDIR;
   }
   struct stat dst;
   if (::stat(to.c_str(), &dst) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
@@ -317,6 +346,18 @@ int RegQueryValue(const RegKey& handle, const std::string& name, std::string* ou
 
 // ---- Processes ----
 
+// Runs in the forked child: every descriptor above the standard streams is closed at exec
+// (open report files included), the error pipe `keep` only then. close_range needs Linux
+// 5.11; older kernels get the descriptors closed one by one.
+static void CloseInheritedDescriptors(int keep) {
+  if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+  long max_fd = ::sysconf(_SC_OPEN_MAX);
+  if (max_fd < 0 || max_fd > (1 << 20)) max_fd = 1 << 20;
+  for (int fd = 3; fd < max_fd; ++fd) {
+    if (fd != keep) ::close(fd);
+  }
+}
+
 int StartProcess(const std::string& program, const std::vector<std::string>& args,
                  const std::string& dir, Process* process, int* sys_error) {
   if (sys_error) *sys_error = 0;
@@ -345,7 +386,7 @@ int StartProcess(const std::string& program, const std::vector<std::string>& arg
     ::close(fds[0]);
     // The child inherits nothing of ours but the standard streams (open report files
     // included).
-    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    CloseInheritedDescriptors(fds[1]);
     int e = 0;
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
       e = errno;

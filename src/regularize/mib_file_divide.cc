@@ -15,11 +15,6 @@ namespace {
 // Pieces are copied through this much memory whatever the size of the file.
 constexpr std::size_t kCopyBufferSize = 1 << 16;
 
-// An error number for a read that came up short without one (the file shrank).
-int ReadErrno() {
-  return errno != 0 ? errno : EIO;
-}
-
 }  // namespace
 
 CMibFileDivide::CMibFileDivide(std::string mib_file, std::string output_dir)
@@ -82,7 +77,7 @@ int CMibFileDivide::DivideMibFile() {
       if (IsListed(file_name)) last_piece[std::move(file_name)] = piece;
     }
     if (std::fseek(fp, 0, SEEK_SET) != 0) {
-      ReportCopyFailure(m_strMibFile, m_strOutputDir, ReadErrno(), KVQO_HERE);
+      ReportCopyFailure(m_strMibFile, m_strOutputDir, ErrnoOr(EIO), KVQO_HERE);
       std::fclose(fp);
       return 0;
     }
@@ -97,7 +92,7 @@ int CMibFileDivide::DivideMibFile() {
     errno = 0;
     const long pos = std::ftell(fp);
     if (pos < 0) {
-      ReportCopyFailure(m_strMibFile, m_strOutputDir, ReadErrno(), KVQO_HERE);
+      ReportCopyFailure(m_strMibFile, m_strOutputDir, ErrnoOr(EIO), KVQO_HERE);
       std::fclose(fp);
       return 0;
     }
@@ -123,7 +118,7 @@ int CMibFileDivide::DivideMibFile() {
 int CMibFileDivide::WritePiece(FILE* source, long start, long pos, const std::string& target) {
   // Written under a scratch name and moved into place: an existing target may be a link
   // to the very file being divided, which truncating would destroy.
-  const std::string scratch = ScratchName(target);
+  const std::string scratch = ScratchFileName(target);
   platform::RemoveFile(scratch);
   FILE* out = std::fopen(scratch.c_str(), "wb");
   if (!out) {
@@ -132,7 +127,7 @@ int CMibFileDivide::WritePiece(FILE* source, long start, long pos, const std::st
   }
   int err = 0;
   errno = 0;
-  if (std::fseek(source, start, SEEK_SET) != 0) err = ReadErrno();
+  if (std::fseek(source, start, SEEK_SET) != 0) err = ErrnoOr(EIO);
   // All bytes of the range but the last go out unchanged; the last one is the delimiter
   // after END (or the file's last byte) and is dropped when it is a line end, since
   // every piece ends in CR LF.
@@ -145,23 +140,23 @@ int CMibFileDivide::WritePiece(FILE* source, long start, long pos, const std::st
                                  : sizeof buffer;
     const std::size_t got = std::fread(buffer, 1, want, source);
     if (got != want) {
-      err = ReadErrno();
+      err = ErrnoOr(EIO);
     } else if (std::fwrite(buffer, 1, got, out) != got) {
-      err = errno != 0 ? errno : EIO;
+      err = ErrnoOr(EIO);
     }
     remaining -= static_cast<long>(got);
   }
   if (err == 0 && pos > start) {
     const int last = std::fgetc(source);
     if (last == EOF) {
-      err = ReadErrno();
+      err = ErrnoOr(EIO);
     } else if (last != '\r' && last != '\n') {
       std::fputc(last, out);
     }
   }
   if (err == 0) std::fwrite("\r\n", 1, 2, out);
-  if (err == 0 && (std::fflush(out) != 0 || std::ferror(out))) err = errno != 0 ? errno : EIO;
-  if (std::fclose(out) != 0 && err == 0) err = errno != 0 ? errno : EIO;
+  if (err == 0 && (std::fflush(out) != 0 || std::ferror(out))) err = ErrnoOr(EIO);
+  if (std::fclose(out) != 0 && err == 0) err = ErrnoOr(EIO);
   if (err == 0) err = platform::RenameFile(scratch, target);
   if (err != 0) {
     platform::RemoveFile(scratch);

@@ -31,7 +31,7 @@ int CMibFileOpe::AppendToLog(const std::string& record) {
   errno = 0;
   const bool failed = std::ferror(fp) != 0;
   if (std::fclose(fp) != 0 || failed) {
-    ReportOpenFailure(log_file, errno != 0 ? errno : EIO, KVQO_HERE);
+    ReportOpenFailure(log_file, ErrnoOr(EIO), KVQO_HERE);
     return 0;
   }
   return 1;
@@ -56,12 +56,8 @@ int CMibFileOpe::CopyInto(const std::string& file_name) {
   return 1;
 }
 
-std::string CMibFileOpe::ScratchName(const std::string& target) {
-  return target + ".part";
-}
-
 int CMibFileOpe::ReplaceByCopy(const std::string& from, const std::string& target) {
-  const std::string scratch = ScratchName(target);
+  const std::string scratch = ScratchFileName(target);
   platform::RemoveFile(scratch);  // a leftover, or a link we must not write through
   int err = platform::CopyFile(from, scratch);
   if (err == 0) err = platform::RenameFile(scratch, target);

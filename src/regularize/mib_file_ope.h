@@ -32,8 +32,6 @@ class CMibFileOpe {
   // old target is replaced, never written into: it may be a link to the source itself or
   // to another file the user keeps. Returns 0 or an error number.
   static int ReplaceByCopy(const std::string& from, const std::string& target);
-  // The scratch name used while `target` is written.
-  static std::string ScratchName(const std::string& target);
   // Copies the source into the output directory as `file_name`, replacing a file there.
   // Nonzero on success; RunState 8 on failure.
   int CopyInto(const std::string& file_name);

@@ -204,12 +204,25 @@ TEST_F(PassTest, DirectoryThatCannotBeListed) {
   EXPECT_EQ("old\n", ReadFile(out_ + "/mib.log"));
 }
 
-TEST_F(PassTest, UnopenableFileKeepsRunStateWhileThePassGoesOn) {
+TEST_F(PassTest, LinkToNothingIsNamedWhileThePassGoesOn) {
   ASSERT_EQ(0, ::symlink("nowhere", (in_ + "/dangling.txt").c_str()));
+  WriteFile(in_ + "/rfc1213.txt", "RFC1213-MIB DEFINITIONS ::= BEGIN\nEND\n");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(1, RegularizesMibFile());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "dangling.txt is not processed because it is not a regular file.\n");
+  EXPECT_EQ(0, RunState);
+  EXPECT_TRUE(FileExists(out_ + "/RFC1213-MIB.my"));
+}
+
+TEST_F(PassTest, UnopenableFileKeepsRunStateWhileThePassGoesOn) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
+  WriteFile(in_ + "/locked.txt", "LOCKED-MIB DEFINITIONS ::= BEGIN\nEND\n");
+  ASSERT_EQ(0, ::chmod((in_ + "/locked.txt").c_str(), 0));
   WriteFile(in_ + "/rfc1213.txt", "RFC1213-MIB DEFINITIONS ::= BEGIN\nEND\n");
   EXPECT_EQ(1, RegularizesMibFile());
   EXPECT_EQ(kRunFileOpen, RunState);
-  EXPECT_EQ("file=" + in_ + "/dangling.txt, err=2", ResultDetail);
+  EXPECT_EQ("file=" + in_ + "/locked.txt, err=13", ResultDetail);
   EXPECT_TRUE(FileExists(out_ + "/RFC1213-MIB.my"));
 }
 

@@ -9,8 +9,10 @@
 // bounded by an explicit length.
 #include "scan/scanner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "driver/log.h"
 #include "driver/run_state.h"
@@ -46,7 +48,7 @@ bool IsSkippedKeyword(const char* token) {
   return std::strcmp(token, "DESCRIPTION") == 0 || std::strcmp(token, "REFERENCE") == 0;
 }
 
-// Steps 1 to 3 of ReadToken: one token without the DESCRIPTION / REFERENCE rule.
+// One token, without the rule that skips the quoted text after DESCRIPTION and REFERENCE.
 // 1 = a token is in the buffer, 0 = the input ended before any token byte (buffer "").
 int ReadPlainToken(FILE* fp, char* token) {
   std::size_t len = 0;
@@ -141,33 +143,47 @@ int FindToken(FILE* fp, const char* word) {
   }
 }
 
-bool MatchesDefinitionPhrase(const std::deque<std::string>& window) {
-  // The definition phrase, ended by an end marker.
-  static const char* const kPhrase[] = {"DEFINITIONS", "::=", "BEGIN", nullptr};
-  std::size_t i = 0;
-  for (; kPhrase[i] != nullptr; ++i) {
-    if (i >= window.size() || window[i] != kPhrase[i]) return false;
+namespace {
+
+// "DEFINITIONS ::= BEGIN" as one to three tokens: "::=" is a lexical unit of its own, so a
+// blank on either side of it is optional.
+template <typename It>
+bool IsDefinitionPhrase(It begin, It end) {
+  static const std::vector<std::vector<std::string>> kForms = {
+      {"DEFINITIONS", "::=", "BEGIN"},
+      {"DEFINITIONS", "::=BEGIN"},
+      {"DEFINITIONS::=", "BEGIN"},
+      {"DEFINITIONS::=BEGIN"},
+  };
+  for (const auto& form : kForms) {
+    if (std::equal(begin, end, form.begin(), form.end())) return true;
   }
-  return window.size() == i;
+  return false;
+}
+
+}  // namespace
+
+bool MatchesDefinitionPhrase(const std::deque<std::string>& window) {
+  return IsDefinitionPhrase(window.begin(), window.end());
 }
 
 std::string ReadModuleName(FILE* fp) {
-  constexpr std::size_t kWindow = 4;  // the three phrase tokens and one more
+  constexpr std::size_t kWindow = 4;  // the name and at most three phrase tokens
   char token[kTokenBufferSize];
   std::deque<std::string> window;
-  for (std::size_t i = 0; i < kWindow; ++i) {
+  for (;;) {
     if (ReadToken(fp, token) == 0) return std::string();
     window.emplace_back(token);
+    if (window.size() > kWindow) window.pop_front();
+    // Only a token that can end the phrase is worth a look.
+    const std::string& last = window.back();
+    if (last.size() < 5 || last.compare(last.size() - 5, 5, "BEGIN") != 0) continue;
+    // The phrase ends with the token just read; the token in front of it is the name.
+    for (std::size_t k = 1; k < window.size(); ++k) {
+      auto from = window.end() - static_cast<std::ptrdiff_t>(k);
+      if (IsDefinitionPhrase(from, window.end())) return *(from - 1);
+    }
   }
-  std::string candidate = std::move(window.front());
-  window.pop_front();
-  while (!MatchesDefinitionPhrase(window)) {
-    if (ReadToken(fp, token) == 0) return std::string();
-    candidate = std::move(window.front());
-    window.pop_front();
-    window.emplace_back(token);
-  }
-  return candidate;
 }
 
 std::string ReadNextModule(FILE* fp) {
@@ -211,13 +227,26 @@ std::string GetFileName(const std::string& path) {
 }
 
 std::string CopyFileNamePart(const std::string& path) {
-  // On POSIX every byte is a character of its own (porting.md: _ismbblead is never true),
+  // Path bytes are single-byte characters here (no double-byte code page has a lead byte),
   // so the walk over multibyte characters comes down to the last separator byte.
   std::size_t start = 0;
   for (std::size_t i = 0; i < path.size(); ++i) {
     if (path[i] == platform::kPathSep) start = i + 1;
   }
   return path.substr(start);
+}
+
+namespace {
+constexpr const char kScratchSuffix[] = ".part";
+}  // namespace
+
+std::string ScratchFileName(const std::string& target) {
+  return target + kScratchSuffix;
+}
+
+bool IsScratchFileName(const std::string& file_name) {
+  const std::size_t n = sizeof kScratchSuffix - 1;
+  return file_name.size() >= n && file_name.compare(file_name.size() - n, n, kScratchSuffix) == 0;
 }
 
 bool IsUsableModuleName(const std::string& name) {

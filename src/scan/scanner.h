@@ -37,6 +37,10 @@ std::string CopyFileNamePart(const std::string& path);
 
 // True when a module name can stand as a file name in a directory of ours: not empty,
 // not "." or "..", no path separator, no NUL or control byte.
+// Results are written under a scratch name beside their target and then renamed into
+// place; a file under such a name belongs to a write that did not finish.
+std::string ScratchFileName(const std::string& target);
+bool IsScratchFileName(const std::string& file_name);
 bool IsUsableModuleName(const std::string& name);
 
 #endif  // KVQO_SCAN_SCANNER_H_

@@ -294,12 +294,16 @@ TEST(FindToken, ByteFFStopsTheSearch) {
 
 // ---- MatchesDefinitionPhrase, ReadModuleName -------------------------------------------------
 
-TEST(MatchesDefinitionPhrase, ExactlyTheThreeTokens) {
+TEST(MatchesDefinitionPhrase, ThePhraseWithOrWithoutBlanksAroundTheAssignment) {
   EXPECT_TRUE(MatchesDefinitionPhrase({"DEFINITIONS", "::=", "BEGIN"}));
   EXPECT_FALSE(MatchesDefinitionPhrase({"DEFINITIONS", "::=", "begin"}));
   EXPECT_FALSE(MatchesDefinitionPhrase({"DEFINITIONS", "::="}));
   EXPECT_FALSE(MatchesDefinitionPhrase({"::=", "BEGIN", "DEFINITIONS"}));
   EXPECT_FALSE(MatchesDefinitionPhrase({"DEFINITIONS", "::=", "BEGIN", "X"}));
+  EXPECT_TRUE(MatchesDefinitionPhrase({"DEFINITIONS", "::=BEGIN"}));
+  EXPECT_TRUE(MatchesDefinitionPhrase({"DEFINITIONS::=", "BEGIN"}));
+  EXPECT_TRUE(MatchesDefinitionPhrase({"DEFINITIONS::=BEGIN"}));
+  EXPECT_FALSE(MatchesDefinitionPhrase({"DEFINITIONS::=", "::=BEGIN"}));
   EXPECT_FALSE(MatchesDefinitionPhrase({}));
 }
 
@@ -320,7 +324,10 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"after_words", "-- c\nA B C FOO-MIB DEFINITIONS ::= BEGIN", "FOO-MIB"},
         NameCase{"lines_between", "FOO\n  DEFINITIONS\n ::=\n BEGIN\n", "FOO"},
         NameCase{"implicit_tags", "FOO DEFINITIONS IMPLICIT TAGS ::= BEGIN END", ""},
-        NameCase{"glued", "FOO DEFINITIONS::= BEGIN END", ""},
+        NameCase{"glued_before", "FOO DEFINITIONS::= BEGIN END", "FOO"},
+        NameCase{"glued_after", "FOO DEFINITIONS ::=BEGIN END", "FOO"},
+        NameCase{"glued_both", "FOO DEFINITIONS::=BEGIN END", "FOO"},
+        NameCase{"glued_other_colons", "FOO DEFINITIONS :=BEGIN END", ""},
         NameCase{"too_few_tokens", "DEFINITIONS ::= BEGIN", ""}, NameCase{"empty", "", ""},
         NameCase{"comment_header", "-- FOO DEFINITIONS ::= BEGIN\nX", ""},
         NameCase{"header_in_description", "DESCRIPTION \"FOO DEFINITIONS ::= BEGIN\" a b c", ""},

@@ -1,0 +1,280 @@
+// A run into directories that an earlier run used, finished or killed, must give what a
+// fresh run gives; a disk that fills up or a module name that collides must show as a
+// failure, never as a result.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/test_support.h"
+
+namespace fs = std::filesystem;
+using testing_support::ListNames;
+using testing_support::MakeDirs;
+using testing_support::ReadFile;
+using testing_support::RunResult;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+std::string ToolPath() {
+  return testing_support::BinaryDir() + "/bin/KvQoMibchk";
+}
+
+// No registry: the installation is the one beside the program.
+const char kNoRegistry[] = "KVQO_REGISTRY=/nonexistent/registry.reg";
+
+RunResult Tool(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {ToolPath()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return testing_support::Run(argv, {kNoRegistry});
+}
+
+std::string Module(const std::string& name, const std::string& imports,
+                   const std::string& body) {
+  return name + " DEFINITIONS ::= BEGIN\nIMPORTS " + imports + ";\n" + body + "END\n";
+}
+
+// A base module, an importer and an importer of the importer, plus `extra` independent
+// modules that make a run long enough to be interrupted at many points.
+void WriteChain(const std::string& in, bool broken_base, int extra) {
+  MakeDirs(in);
+  WriteFile(in + "/base.txt",
+            Module("BASE-MIB", "enterprises FROM RFC1155-SMI",
+                   broken_base ? "base OBJECT IDENTIFIER ::= { enterprises 4242 \n"
+                               : "base OBJECT IDENTIFIER ::= { enterprises 4242 }\n"));
+  WriteFile(in + "/mid.txt", Module("MID-MIB", "base FROM BASE-MIB",
+                                    "mid OBJECT IDENTIFIER ::= { base 1 }\n"));
+  WriteFile(in + "/top.txt",
+            Module("TOP-MIB", "mid FROM MID-MIB", "top OBJECT IDENTIFIER ::= { mid 2 }\n"));
+  for (int i = 0; i < extra; ++i) {
+    const std::string n = "EXTRA" + std::to_string(i) + "-MIB";
+    WriteFile(in + "/extra" + std::to_string(i) + ".txt",
+              Module(n, "enterprises FROM RFC1155-SMI",
+                     "x" + std::to_string(i) + " OBJECT IDENTIFIER ::= { enterprises " +
+                         std::to_string(5000 + i) + " }\n"));
+  }
+}
+
+// Size and hash of a file's bytes: a difference shows without printing whole files.
+std::string Digest(const std::string& path) {
+  const std::string bytes = ReadFile(path);
+  return std::to_string(bytes.size()) + ":" + std::to_string(std::hash<std::string>{}(bytes));
+}
+
+// What a run leaves that a later reader relies on: the report, and every file of the
+// output and work directories with its bytes. mib.err grows across runs by design.
+std::map<std::string, std::string> Results(const std::string& out, const std::string& work) {
+  std::map<std::string, std::string> results;
+  results["mib.log"] = ReadFile(out + "/mib.log");
+  for (const std::string& name : ListNames(out)) {
+    if (name != "mib.log" && name != "mib.err") results["out/" + name] = Digest(out + "/" + name);
+  }
+  for (const std::string& name : ListNames(work)) {
+    if (name != "tmp") results["work/" + name] = Digest(work + "/" + name);
+  }
+  return results;
+}
+
+std::map<std::string, std::string> FreshRun(const TempDir& t, const std::string& in,
+                                            const std::string& tag) {
+  const std::string out = t.Sub("fresh-out-" + tag);
+  const std::string work = t.Sub("fresh-work-" + tag);
+  MakeDirs(out);
+  MakeDirs(work);
+  RunResult r = Tool({in, "-o", out, "-w", work});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return Results(out, work);
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST(RerunTest, RerunAfterAModuleBreaksGivesWhatAFreshRunGives) {
+  TempDir t;
+  const std::string good = t.Sub("good");
+  const std::string bad = t.Sub("bad");
+  WriteChain(good, false, 0);
+  WriteChain(bad, true, 0);
+  const auto fresh_good = FreshRun(t, good, "good");
+  const auto fresh_bad = FreshRun(t, bad, "bad");
+  ASSERT_TRUE(Contains(fresh_good.at("mib.log"), "TOP-MIB [OK]"));
+  ASSERT_TRUE(Contains(fresh_bad.at("mib.log"), "BASE-MIB [NG]"));
+  ASSERT_TRUE(Contains(fresh_bad.at("mib.log"), "MID-MIB [NG]"));
+  ASSERT_TRUE(Contains(fresh_bad.at("mib.log"), "TOP-MIB [NG]"));
+
+  // One pair of directories, used by the good input, then the broken one, then the good
+  // one again: each run gives what a fresh run of its input gives.
+  const std::string out = t.Sub("out");
+  const std::string work = t.Sub("work");
+  MakeDirs(out);
+  MakeDirs(work);
+  for (const auto& [in, expected] :
+       std::vector<std::pair<std::string, std::map<std::string, std::string>>>{
+           {good, fresh_good}, {bad, fresh_bad}, {good, fresh_good}, {good, fresh_good}}) {
+    // The same modules come from another input directory: the .my files are the same.
+    RunResult r = Tool({in, "-o", out, "-w", work});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Results(out, work), expected) << in;
+  }
+}
+
+// Starts the tool in a process group of its own, waits `delay`, and sends `sig` to the
+// whole group (the compiler it runs included), as Ctrl-C or a killed job does.
+void RunAndInterrupt(const std::vector<std::string>& args, std::chrono::microseconds delay,
+                     int sig) {
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::setpgid(0, 0);
+    std::FILE* null = std::freopen("/dev/null", "w", stdout);
+    null = std::freopen("/dev/null", "w", stderr);
+    (void)null;
+    ::putenv(const_cast<char*>(kNoRegistry));
+    std::vector<std::string> argv = {ToolPath()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> c_argv;
+    for (std::string& a : argv) c_argv.push_back(a.data());
+    c_argv.push_back(nullptr);
+    ::execv(c_argv[0], c_argv.data());
+    ::_exit(127);
+  }
+  ::setpgid(pid, pid);
+  std::this_thread::sleep_for(delay);
+  ::kill(-pid, sig);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  // A compiler of the group may outlive the tool by a moment: let it go first.
+  while (::kill(-pid, 0) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST(RerunTest, RunAfterAnInterruptedOneGivesWhatAFreshRunGives) {
+  TempDir t;
+  const std::string good = t.Sub("good");
+  const std::string bad = t.Sub("bad");
+  WriteChain(good, false, 12);
+  WriteChain(bad, true, 12);
+  const std::map<std::string, std::map<std::string, std::string>> fresh = {
+      {good, FreshRun(t, good, "good")}, {bad, FreshRun(t, bad, "bad")}};
+
+  const std::string out = t.Sub("out");
+  const std::string work = t.Sub("work");
+  MakeDirs(out);
+  MakeDirs(work);
+  int round = 0;
+  for (int sig : {SIGKILL, SIGINT}) {
+    for (int delay_ms : {0, 2, 10, 30, 60, 100, 150, 250}) {
+      // Interrupt a run of one input, then finish a run of the other: the finished run
+      // must not show a trace of the interrupted one (nor of the runs before it).
+      const std::string& killed = round % 2 == 0 ? good : bad;
+      const std::string& next = round % 2 == 0 ? bad : good;
+      ++round;
+      RunAndInterrupt({killed, "-o", out, "-w", work}, std::chrono::milliseconds(delay_ms), sig);
+      RunResult r = Tool({next, "-o", out, "-w", work});
+      ASSERT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_EQ(Results(out, work), fresh.at(next))
+          << "signal " << sig << " after " << delay_ms << " ms";
+    }
+  }
+}
+
+// Mounts a small tmpfs over `dir` for the life of the object; `mounted` is false where
+// mounting is not allowed.
+class SmallDisk {
+ public:
+  SmallDisk(const std::string& dir, const std::string& size) : dir_(dir) {
+    MakeDirs(dir);
+    mounted_ = testing_support::Run({"/usr/bin/mount", "-t", "tmpfs", "-o", "size=" + size,
+                                     "tmpfs", dir})
+                   .exit_code == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) testing_support::Run({"/usr/bin/umount", dir_});
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string dir_;
+  bool mounted_ = false;
+};
+
+TEST(FullDiskTest, ResultsThatDoNotFitFailTheModuleAndLeaveNothing) {
+  TempDir t;
+  const std::string in = t.Sub("in");
+  WriteChain(in, false, 0);
+  const std::string out = t.Sub("out");
+  MakeDirs(out);
+  // Room for the compiler's small files, none for a .MIB file (the standard tree alone
+  // takes 10 kB).
+  SmallDisk work(t.Sub("work"), "8k");
+  if (!work.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here";
+  RunResult r = Tool({in, "-o", out, "-w", t.Sub("work")});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string log = ReadFile(out + "/mib.log");
+  for (const char* module : {"BASE-MIB", "MID-MIB", "TOP-MIB"}) {
+    EXPECT_TRUE(Contains(log, std::string(module) + " [NG]\n")) << log;
+  }
+  const std::string err = ReadFile(out + "/mib.err");
+  EXPECT_TRUE(Contains(err, "[BASE-MIB]\r\n2002: File Open Error\r\n      ( FILE=" +
+                                t.Sub("work") + "/tmp/BASE-MIB.MIB , No space left on device )"))
+      << err;
+  // No partial or stale result is left for an importer.
+  EXPECT_EQ(ListNames(t.Sub("work")), std::vector<std::string>({"tmp"}));
+  for (const std::string& name : ListNames(t.Sub("work/tmp"))) {
+    EXPECT_FALSE(Contains(name, ".MIB")) << name;
+  }
+}
+
+TEST(FullDiskTest, WorkDirectoryThatTakesNoFileStopsTheRun) {
+  TempDir t;
+  const std::string in = t.Sub("in");
+  WriteChain(in, false, 0);
+  MakeDirs(t.Sub("out"));
+  MakeDirs(t.Sub("work/tmp"));
+  SmallDisk tmp(t.Sub("work/tmp"), "4k");
+  if (!tmp.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here";
+  ASSERT_EQ(testing_support::Run({"/usr/bin/mount", "-o", "remount,ro", t.Sub("work/tmp")})
+                .exit_code,
+            0);
+  RunResult r = Tool({in, "-o", t.Sub("out"), "-w", t.Sub("work")});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "Work directory cannot be written. ( directory = " + t.Sub("work/tmp") +
+                       ", err=30: Read-only file system )\n");
+  EXPECT_EQ(ListNames(t.Sub("out")), std::vector<std::string>({}));
+}
+
+TEST(CaseCollisionTest, SecondModuleOfTheSameFileNameIsNg) {
+  TempDir t;
+  const std::string in = t.Sub("in");
+  MakeDirs(in);
+  WriteFile(in + "/upper.txt", Module("FOO-MIB", "enterprises FROM RFC1155-SMI",
+                                      "upper OBJECT IDENTIFIER ::= { enterprises 1 }\n"));
+  WriteFile(in + "/mixed.txt", Module("Foo-MIB", "enterprises FROM RFC1155-SMI",
+                                      "mixed OBJECT IDENTIFIER ::= { enterprises 2 }\n"));
+  MakeDirs(t.Sub("out"));
+  MakeDirs(t.Sub("work"));
+  RunResult r = Tool({in, "-o", t.Sub("out"), "-w", t.Sub("work")});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string log = ReadFile(t.Sub("out/mib.log"));
+  EXPECT_TRUE(Contains(log, "FOO-MIB [OK]\nFoo-MIB [NG]\n")) << log;
+  EXPECT_EQ(ReadFile(t.Sub("out/mib.err")),
+            "[Foo-MIB]\r\nFoo-MIB: its results FOO-MIB.DEFS and FOO-MIB.MIB would replace those "
+            "of module FOO-MIB, whose name differs only in case\r\n"
+            "----------------------------------------------------------\r\n");
+  // The first module's objects are the ones in the shared file name.
+  const std::string mib = ReadFile(t.Sub("work/FOO-MIB.MIB"));
+  EXPECT_TRUE(Contains(mib, "\"upper\", \"1.3.6.1.4.1.1\"")) << mib;
+  EXPECT_FALSE(Contains(mib, "\"mixed\""));
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -269,19 +270,22 @@ TEST_F(CatalogueTest, MissingDirectoryIsRunState6) {
 }
 
 TEST_F(CatalogueTest, UnopenableFileIsRunState3AndKeepsWhatWasRead) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
   WriteFile(Out("A.my"), "IMPORTS x FROM B;");
   WriteFile(Out("B.my"), "IMPORTS x FROM C;");
   ASSERT_EQ(::chmod(Out("B.my").c_str(), 0), 0);
   WriteFile(Out("C.my"), "IMPORTS x FROM D;");
-  EXPECT_EQ(LoadMibInfoFromOutputDirMibFile(), 0);
-  EXPECT_EQ(RunState, 3);
-  EXPECT_EQ(ResultDetail, "file=" + Out("B.my") + ", err=13");
-  EXPECT_TRUE(StartsWith(DiagText,
-                         "fopen File = " + Out("B.my") + " errno = 13 FILE = catalogue.cc LINE = "))
-      << DiagText;
-  ASSERT_EQ(theMibChktbl.m_mapMibInfo.size(), 1u);
-  EXPECT_EQ(theMibChktbl.m_mapMibInfo.count("A"), 1u);
+  // In a child process that file permissions apply to, root included.
+  auto load = [&]() {
+    if (!testing_support::DropPermissionOverride()) std::_Exit(2);
+    const bool ok = LoadMibInfoFromOutputDirMibFile() == 0 && RunState == 3 &&
+                    ResultDetail == "file=" + Out("B.my") + ", err=13" &&
+                    StartsWith(DiagText, "fopen File = " + Out("B.my") +
+                                             " errno = 13 FILE = catalogue.cc LINE = ") &&
+                    theMibChktbl.m_mapMibInfo.size() == 1u &&
+                    theMibChktbl.m_mapMibInfo.count("A") == 1u;
+    std::_Exit(ok ? 0 : 1);
+  };
+  EXPECT_EXIT(load(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(CatalogueTest, EmptyDirectoryGivesAnEmptyCatalogue) {

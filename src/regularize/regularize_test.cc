@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -216,14 +217,18 @@ TEST_F(PassTest, LinkToNothingIsNamedWhileThePassGoesOn) {
 }
 
 TEST_F(PassTest, UnopenableFileKeepsRunStateWhileThePassGoesOn) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
   WriteFile(in_ + "/locked.txt", "LOCKED-MIB DEFINITIONS ::= BEGIN\nEND\n");
   ASSERT_EQ(0, ::chmod((in_ + "/locked.txt").c_str(), 0));
   WriteFile(in_ + "/rfc1213.txt", "RFC1213-MIB DEFINITIONS ::= BEGIN\nEND\n");
-  EXPECT_EQ(1, RegularizesMibFile());
-  EXPECT_EQ(kRunFileOpen, RunState);
-  EXPECT_EQ("file=" + in_ + "/locked.txt, err=13", ResultDetail);
-  EXPECT_TRUE(FileExists(out_ + "/RFC1213-MIB.my"));
+  // In a child process that file permissions apply to, root included.
+  auto pass = [&]() {
+    if (!testing_support::DropPermissionOverride()) std::_Exit(2);
+    const bool ok = RegularizesMibFile() == 1 && RunState == kRunFileOpen &&
+                    ResultDetail == "file=" + in_ + "/locked.txt, err=13" &&
+                    FileExists(out_ + "/RFC1213-MIB.my");
+    std::_Exit(ok ? 0 : 1);
+  };
+  EXPECT_EXIT(pass(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PassTest, FailingOperationStopsThePass) {

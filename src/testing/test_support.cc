@@ -1,7 +1,9 @@
 #include "testing/test_support.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -134,6 +136,16 @@ RunLayout::RunLayout(const std::string& root)
   theMibChktbl.m_strLogFile = out + "/mib.log";
   theMibChktbl.m_strErrFile = out + "/mib.err";
   theMibChktbl.m_strMibDir = mib;
+}
+
+bool DropPermissionOverride() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (::syscall(SYS_capget, &header, data) != 0) return false;
+  for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+    data[CAP_TO_INDEX(cap)].effective &= ~CAP_TO_MASK(cap);
+  }
+  return ::syscall(SYS_capset, &header, data) == 0;
 }
 
 std::string BinaryDir() {

@@ -48,6 +48,12 @@ struct RunLayout {
   std::string in, out, work, tmp, bin, mib;
 };
 
+// Makes this process subject to file permissions as any other user is: for root, the
+// override of read, write and search permission is dropped from the effective capabilities.
+// For use in a child process (a death test) only: it cannot be undone. False when the
+// capabilities cannot be changed.
+bool DropPermissionOverride();
+
 // Paths of the build and the source tree.
 std::string BinaryDir();
 std::string SourceDir();

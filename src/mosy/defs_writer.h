@@ -30,6 +30,13 @@ struct DefsResult {
 // libsmi's node list of a module that failed to parse can crash a walk.
 DefsResult WriteDefs(SmiModule* module, const std::set<std::string>& broken_paths = {});
 
+// The labels that `module` uses without defining them, each only as a member: of an
+// OBJECT-GROUP or NOTIFICATION-GROUP, of a NOTIFICATION-TYPE's OBJECTS (a TRAP-TYPE's
+// VARIABLES), of a MODULE-COMPLIANCE or AGENT-CAPABILITIES clause. No OID, index or
+// augmentation of the module depends on them. Walks the module's nodes: only for a
+// module that libsmi parsed to its end.
+std::set<std::string> MemberOnlyLabels(SmiModule* module);
+
 }  // namespace mosy
 
 #endif  // KVQO_MOSY_DEFS_WRITER_H_

@@ -7,16 +7,12 @@
 #include <vector>
 
 #include "mosy/defs_writer.h"
+#include "mosy/diagnostic_rules.h"
 #include "mosy/smi_api.h"
 #include "platform/platform.h"
 
 namespace mosy {
 namespace {
-
-// Severities 0 and 1 leave the module unusable; 2 and 3 are warnings; libsmi's lower
-// severities (style and the like) are not reported.
-constexpr int kLastErrorSeverity = 1;
-constexpr int kLastReportedSeverity = 3;
 
 struct Diagnostic {
   std::string path;
@@ -104,6 +100,23 @@ std::string FormatDiagnostic(const std::string& file, int line, int severity,
   return file + head + message + "\n";
 }
 
+// A diagnostic of libsmi's error severity that leaves the module whole keeps that
+// severity in its line, and says how it counts.
+std::string FormatWarning(const std::string& file, int line, int severity,
+                          const std::string& message) {
+  if (severity > kLastErrorSeverity) return FormatDiagnostic(file, line, severity, message);
+  return FormatDiagnostic(file, line, severity,
+                          message + " (a warning here: the module's tree is complete)");
+}
+
+// The label named by libsmi's "unknown object identifier label `%s'".
+std::string QuotedLabel(const std::string& message) {
+  std::size_t open = message.find('`');
+  std::size_t close = message.rfind('\'');
+  if (open == std::string::npos || close == std::string::npos || close <= open) return "";
+  return message.substr(open + 1, close - open - 1);
+}
+
 class Compile {
  public:
   Compile(std::string out, std::string source, bool force, std::string program_path)
@@ -157,37 +170,62 @@ class Compile {
     std::string report;
     std::string imported_errors;
     std::set<std::string> broken_paths;
+    // The module's own diagnostics, counted once the walk has told how each unknown
+    // label is used.
+    std::vector<std::pair<const Diagnostic*, Breaks>> own_diagnostics;
     for (const Diagnostic& d : diagnostics) {
       bool own = d.path.empty() || d.path == load || d.path == source_;
       std::string file = own ? BaseName(source_) : BaseName(d.path);
       std::fprintf(log_, "%s",
                    FormatDiagnostic(own ? source_ : d.path, d.line, d.severity, d.message).c_str());
+      Breaks breaks = WhatItBreaks(d.tag, d.severity);
       if (!own) {
         // Diagnostics of an imported module belong to that module's own compile. Its
         // errors are quoted, under its file name, only to explain why this module
-        // failed; what they break here is reported at this module's lines.
-        if (d.severity <= kLastErrorSeverity) {
+        // failed; what they break here is reported at this module's lines. A module
+        // whose parse may have left a broken node list is not walked.
+        if (breaks != Breaks::kNothing) {
           imported_errors += FormatDiagnostic(file, d.line, d.severity, d.message);
-          broken_paths.insert(d.path);
         }
+        if (breaks == Breaks::kModule) broken_paths.insert(d.path);
         continue;
       }
-      if (d.severity <= kLastErrorSeverity) {
-        ++errors;
-      } else {
+      if (breaks == Breaks::kModule) ++errors;
+      own_diagnostics.emplace_back(&d, breaks);
+    }
+
+    // libsmi's node list of a module whose parse failed can be broken (walking it
+    // crashes), so the tree is only walked for a module that libsmi read to its end.
+    bool walk = module && (errors == 0 || force_);
+    std::set<std::string> members;
+    bool unknown_labels = false;
+    for (const auto& own : own_diagnostics) unknown_labels |= own.second == Breaks::kUnknownLabel;
+    if (walk && unknown_labels) members = MemberOnlyLabels(module);
+    const std::string file = BaseName(source_);
+    for (const auto& [d, breaks] : own_diagnostics) {
+      if (breaks == Breaks::kModule) {
+        report += FormatDiagnostic(file, d->line, d->severity, d->message);
+      } else if (breaks == Breaks::kNothing) {
         ++warnings;
+        report += FormatWarning(file, d->line, d->severity, d->message);
+      } else if (members.count(QuotedLabel(d->message))) {
+        // Used only as a member: every OID stays as it is.
+        ++warnings;
+        report +=
+            FormatWarning(file, d->line, d->severity, d->message + ", only listed as a member");
+      } else {
+        // An OID, an index or an augmentation depends on it: the tree is incomplete.
+        ++errors;
+        report += FormatDiagnostic(file, d->line, d->severity, d->message);
       }
-      report += FormatDiagnostic(file, d.line, d.severity, d.message);
     }
     if (!module) {
-      if (errors == 0) report += BaseName(source_) + ":0: [0] no MIB module found\n";
+      if (errors == 0) report += file + ":0: [0] no MIB module found\n";
       ++errors;
     }
 
     DefsResult defs;
-    // libsmi's node list of a module that failed to parse can be broken (walking it
-    // crashes), so the tree is only walked for a module that will be written.
-    if (module && (errors == 0 || force_)) {
+    if (walk && (errors == 0 || force_)) {
       defs = WriteDefs(module, broken_paths);
       for (const Omission& o : defs.omissions) {
         std::string line = FormatDiagnostic(BaseName(source_), o.line, o.severity,

@@ -394,43 +394,41 @@ void AddPlaceholderElements(SmiNode* node, std::set<std::string>* names) {
 
 }  // namespace
 
-std::set<std::string> MemberOnlyLabels(SmiModule* module) {
-  std::set<std::string> members;
-  std::set<std::string> other_uses;
+UnknownLabelUses FindUnknownLabelUses(SmiModule* module) {
+  UnknownLabelUses uses;
   for (SmiNode* n = smiGetFirstNode(module, SMI_NODEKIND_ANY); n;
        n = smiGetNextNode(n, SMI_NODEKIND_ANY)) {
     if (IsPlaceholder(n)) continue;
     std::string unknown = UnknownAncestor(n);
-    if (!unknown.empty()) other_uses.insert(unknown);  // an OID depends on it
+    if (!unknown.empty()) uses.in_tree.insert(unknown);  // an OID depends on it
     switch (n->nodekind) {
       case SMI_NODEKIND_GROUP:
       case SMI_NODEKIND_NOTIFICATION:
       case SMI_NODEKIND_CAPABILITIES:
-        AddPlaceholderElements(n, &members);
+        AddPlaceholderElements(n, &uses.members);
         break;
       case SMI_NODEKIND_COMPLIANCE:
-        AddPlaceholderElements(n, &members);
+        AddPlaceholderElements(n, &uses.members);
         for (SmiOption* o = smiGetFirstOption(n); o; o = smiGetNextOption(o)) {
           SmiNode* group = smiGetOptionNode(o);
-          if (group && group->name && IsPlaceholder(group)) members.insert(group->name);
+          if (group && group->name && IsPlaceholder(group)) uses.members.insert(group->name);
         }
         for (SmiRefinement* r = smiGetFirstRefinement(n); r; r = smiGetNextRefinement(r)) {
           SmiNode* object = smiGetRefinementNode(r);
-          if (object && object->name && IsPlaceholder(object)) members.insert(object->name);
+          if (object && object->name && IsPlaceholder(object)) uses.members.insert(object->name);
         }
         break;
       default:
         // An INDEX or AUGMENTS naming it: the row's instances depend on it.
-        AddPlaceholderElements(n, &other_uses);
+        AddPlaceholderElements(n, &uses.in_tree);
         if (SmiNode* related = smiGetRelatedNode(n);
             related && related->name && IsPlaceholder(related)) {
-          other_uses.insert(related->name);
+          uses.in_tree.insert(related->name);
         }
         break;
     }
   }
-  for (const std::string& name : other_uses) members.erase(name);
-  return members;
+  return uses;
 }
 
 DefsResult WriteDefs(SmiModule* module, const std::set<std::string>& broken_paths) {

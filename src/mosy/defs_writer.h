@@ -30,12 +30,21 @@ struct DefsResult {
 // libsmi's node list of a module that failed to parse can crash a walk.
 DefsResult WriteDefs(SmiModule* module, const std::set<std::string>& broken_paths = {});
 
-// The labels that `module` uses without defining them, each only as a member: of an
-// OBJECT-GROUP or NOTIFICATION-GROUP, of a NOTIFICATION-TYPE's OBJECTS (a TRAP-TYPE's
-// VARIABLES), of a MODULE-COMPLIANCE or AGENT-CAPABILITIES clause. No OID, index or
-// augmentation of the module depends on them. Walks the module's nodes: only for a
-// module that libsmi parsed to its end.
-std::set<std::string> MemberOnlyLabels(SmiModule* module);
+// Where a module uses labels that it never defines (libsmi's placeholders).
+struct UnknownLabelUses {
+  // Those an OID, an INDEX or an AUGMENTS of the module depends on: the tree is
+  // incomplete without them.
+  std::set<std::string> in_tree;
+  // Those listed as members: of an OBJECT-GROUP or NOTIFICATION-GROUP, of a
+  // NOTIFICATION-TYPE's OBJECTS (a TRAP-TYPE's VARIABLES), of a MODULE-COMPLIANCE or
+  // AGENT-CAPABILITIES clause.
+  std::set<std::string> members;
+};
+
+// Walks the module's nodes: only for a module that libsmi parsed to its end. A label in
+// neither set is used where libsmi keeps no reference (a SEQUENCE element, a DEFVAL),
+// which moves no OID either.
+UnknownLabelUses FindUnknownLabelUses(SmiModule* module);
 
 }  // namespace mosy
 

@@ -2,14 +2,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "mosy/defs_writer.h"
 #include "mosy/diagnostic_rules.h"
+#include "mosy/imports_clause.h"
 #include "mosy/smi_api.h"
 #include "platform/platform.h"
+#include "tables/module_renames.h"
 
 namespace mosy {
 namespace {
@@ -93,6 +96,13 @@ std::string SearchPath(const std::string& source, const std::string& program_pat
   return path;
 }
 
+bool WriteWholeFile(const std::string& path, const std::string& text) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return (std::fclose(f) == 0) && ok;
+}
+
 std::string FormatDiagnostic(const std::string& file, int line, int severity,
                              const std::string& message) {
   char head[64];
@@ -143,15 +153,8 @@ class Compile {
 
     std::vector<Diagnostic> diagnostics;
     g_diagnostics = &diagnostics;
-    // A NULL tag reads neither /etc/smi.conf nor ~/.smirc: no configuration of the
-    // machine or the user changes what is loaded or reported.
-    smiInit(nullptr);
-    smiSetErrorHandler(CollectDiagnostic);
-    smiSetErrorLevel(kLastReportedSeverity);
-    smiSetFlags(SMI_FLAG_ERRORS | SMI_FLAG_RECURSIVE | SMI_FLAG_NODESCR);
     std::vector<std::string> skipped;
     std::string path = SearchPath(source_, program_path_, &skipped);
-    smiSetPath(path.c_str());
     std::fprintf(log_, "search path: %s\n", path.c_str());
     for (const std::string& d : skipped) {
       std::fprintf(log_, "left out of the search path (holds ':'): %s\n", d.c_str());
@@ -161,8 +164,18 @@ class Compile {
     std::string load = source_;
     if (load.find(platform::kPathSep) == std::string::npos)
       load = std::string(".") + platform::kPathSep + load;
-    const char* loaded = smiLoadModule(load.c_str());
-    SmiModule* module = loaded ? smiGetModule(loaded) : nullptr;
+    SmiModule* module = Load(load, path);
+    // Modules imported under an old or misspelled name that libsmi cannot find are
+    // taken from their replacement: the module is loaded again from a scratch copy of
+    // its source whose IMPORTS clause names the replacements, line for line as written.
+    std::vector<RenamedImport> renamed;
+    std::string scratch = RenamedImportsCopy(&renamed);
+    if (!scratch.empty()) {
+      smiExit();
+      diagnostics.clear();
+      load = scratch;
+      module = Load(load, path);
+    }
     std::fprintf(log_, "module: %s\n", module ? module->name : "(none)");
 
     int errors = 0;
@@ -197,26 +210,36 @@ class Compile {
     // libsmi's node list of a module whose parse failed can be broken (walking it
     // crashes), so the tree is only walked for a module that libsmi read to its end.
     bool walk = module && (errors == 0 || force_);
-    std::set<std::string> members;
+    UnknownLabelUses uses;
     bool unknown_labels = false;
     for (const auto& own : own_diagnostics) unknown_labels |= own.second == Breaks::kUnknownLabel;
-    if (walk && unknown_labels) members = MemberOnlyLabels(module);
+    if (walk && unknown_labels) uses = FindUnknownLabelUses(module);
     const std::string file = BaseName(source_);
+    for (const RenamedImport& r : renamed) {
+      ++warnings;
+      report += FormatDiagnostic(file, r.line, 2,
+                                 "mosy: module `" + r.written + "' is not found, `" +
+                                     r.replacement + "' is imported in its place");
+    }
     for (const auto& [d, breaks] : own_diagnostics) {
       if (breaks == Breaks::kModule) {
         report += FormatDiagnostic(file, d->line, d->severity, d->message);
       } else if (breaks == Breaks::kNothing) {
         ++warnings;
         report += FormatWarning(file, d->line, d->severity, d->message);
-      } else if (members.count(QuotedLabel(d->message))) {
-        // Used only as a member: every OID stays as it is.
-        ++warnings;
-        report +=
-            FormatWarning(file, d->line, d->severity, d->message + ", only listed as a member");
-      } else {
-        // An OID, an index or an augmentation depends on it: the tree is incomplete.
+      } else if (std::string label = QuotedLabel(d->message);
+                 !walk || label.empty() || uses.in_tree.count(label)) {
+        // An OID, an index or an augmentation depends on it (or the module could not be
+        // walked to find out): the tree is incomplete.
         ++errors;
         report += FormatDiagnostic(file, d->line, d->severity, d->message);
+      } else {
+        // Every OID stays as it is.
+        ++warnings;
+        report +=
+            FormatWarning(file, d->line, d->severity,
+                          d->message + (uses.members.count(label) ? ", only listed as a member"
+                                                                  : ", no OID depends on it"));
       }
     }
     if (!module) {
@@ -243,6 +266,7 @@ class Compile {
     bool write = module && (errors == 0 || force_);
     smiExit();
     g_diagnostics = nullptr;
+    if (!scratch.empty()) platform::RemoveFile(scratch);
 
     Report(report);
     if (errors > 0 && !write) {
@@ -261,6 +285,47 @@ class Compile {
   }
 
  private:
+  // Starts libsmi and loads `load` with the imports searched along `path`.
+  static SmiModule* Load(const std::string& load, const std::string& path) {
+    // A NULL tag reads neither /etc/smi.conf nor ~/.smirc: no configuration of the
+    // machine or the user changes what is loaded or reported.
+    smiInit(nullptr);
+    smiSetErrorHandler(CollectDiagnostic);
+    smiSetErrorLevel(kLastReportedSeverity);
+    smiSetFlags(SMI_FLAG_ERRORS | SMI_FLAG_RECURSIVE | SMI_FLAG_NODESCR);
+    smiSetPath(path.c_str());
+    const char* loaded = smiLoadModule(load.c_str());
+    return loaded ? smiGetModule(loaded) : nullptr;
+  }
+
+  // After the first load: for each module of the source's IMPORTS clause that libsmi
+  // did not find and whose replacement it finds, a scratch copy of the source in the
+  // current directory names the replacement instead. Returns the copy's path, or "".
+  std::string RenamedImportsCopy(std::vector<RenamedImport>* renamed) {
+    std::map<std::string, std::string> renames;
+    for (const std::string& name : ImportsClauseModulesOfFile(source_)) {
+      const char* replacement = tables::ModuleReplacement(name);
+      if (!replacement || smiGetModule(name.c_str())) continue;
+      if (smiGetModule(replacement) || smiLoadModule(replacement)) renames[name] = replacement;
+    }
+    if (renames.empty()) return "";
+    std::string text;
+    if (!ReadSourceText(source_, &text)) return "";
+    std::string copy = RenameImportedModules(text, renames, renamed);
+    std::string scratch =
+        std::string(".") + platform::kPathSep + BaseName(out_) + ".imports-renamed";
+    if (!WriteWholeFile(scratch, copy)) {
+      std::fprintf(log_, "cannot write %s\n", scratch.c_str());
+      platform::RemoveFile(scratch);
+      renamed->clear();
+      return "";
+    }
+    for (const RenamedImport& r : *renamed) {
+      std::fprintf(log_, "import %s taken from %s\n", r.written.c_str(), r.replacement.c_str());
+    }
+    return scratch;
+  }
+
   void Report(const std::string& text) {
     if (!text.empty() && std::fwrite(text.data(), 1, text.size(), err_) != text.size())
       err_failed_ = true;
@@ -274,14 +339,7 @@ class Compile {
   // Through a temporary file renamed into place, so that a reader never sees half a file.
   bool WriteOutput(const std::string& text) {
     std::string tmp = out_ + ".part";
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) {
-      std::fprintf(log_, "cannot open %s\n", tmp.c_str());
-      return false;
-    }
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = (std::fclose(f) == 0) && ok;
-    if (ok && platform::RenameFile(tmp, out_) != 0) ok = false;
+    bool ok = WriteWholeFile(tmp, text) && platform::RenameFile(tmp, out_) == 0;
     if (!ok) {
       std::fprintf(log_, "cannot write %s\n", out_.c_str());
       platform::RemoveFile(tmp);

@@ -161,20 +161,19 @@ class Compile {
     }
 
     // libsmi takes a name with a separator as a file, anything else as a module name.
-    std::string load = source_;
-    if (load.find(platform::kPathSep) == std::string::npos)
-      load = std::string(".") + platform::kPathSep + load;
-    SmiModule* module = Load(load, path);
+    load_ = source_;
+    if (load_.find(platform::kPathSep) == std::string::npos)
+      load_ = std::string(".") + platform::kPathSep + load_;
+    SmiModule* module = Load(load_, path);
     // Modules imported under an old or misspelled name that libsmi cannot find are
-    // taken from their replacement: the module is loaded again from a scratch copy of
-    // its source whose IMPORTS clause names the replacements, line for line as written.
+    // taken from their replacement: everything is loaded again, from scratch copies of
+    // the sources that name the replacements, line for line as written.
     std::vector<RenamedImport> renamed;
-    std::string scratch = RenamedImportsCopy(&renamed);
-    if (!scratch.empty()) {
+    if (std::string reload = RenamedImportsCopies(&renamed); !reload.empty()) {
       smiExit();
       diagnostics.clear();
-      load = scratch;
-      module = Load(load, path);
+      load_ = reload;
+      module = Load(load_, scratch_dir_ + ":" + path);
     }
     std::fprintf(log_, "module: %s\n", module ? module->name : "(none)");
 
@@ -187,7 +186,7 @@ class Compile {
     // label is used.
     std::vector<std::pair<const Diagnostic*, Breaks>> own_diagnostics;
     for (const Diagnostic& d : diagnostics) {
-      bool own = d.path.empty() || d.path == load || d.path == source_;
+      bool own = d.path.empty() || d.path == load_ || d.path == source_;
       std::string file = own ? BaseName(source_) : BaseName(d.path);
       std::fprintf(log_, "%s",
                    FormatDiagnostic(own ? source_ : d.path, d.line, d.severity, d.message).c_str());
@@ -266,7 +265,7 @@ class Compile {
     bool write = module && (errors == 0 || force_);
     smiExit();
     g_diagnostics = nullptr;
-    if (!scratch.empty()) platform::RemoveFile(scratch);
+    RemoveScratch();
 
     Report(report);
     if (errors > 0 && !write) {
@@ -298,32 +297,72 @@ class Compile {
     return loaded ? smiGetModule(loaded) : nullptr;
   }
 
-  // After the first load: for each module of the source's IMPORTS clause that libsmi
-  // did not find and whose replacement it finds, a scratch copy of the source in the
-  // current directory names the replacement instead. Returns the copy's path, or "".
-  std::string RenamedImportsCopy(std::vector<RenamedImport>* renamed) {
-    std::map<std::string, std::string> renames;
-    for (const std::string& name : ImportsClauseModulesOfFile(source_)) {
-      const char* replacement = tables::ModuleReplacement(name);
-      if (!replacement || smiGetModule(name.c_str())) continue;
-      if (smiGetModule(replacement) || smiLoadModule(replacement)) renames[name] = replacement;
+  // After the first load: every source libsmi read (this module's and its imports')
+  // whose IMPORTS clause names a module libsmi did not find, where it finds that name's
+  // replacement, gets a scratch copy naming the replacement instead, in a scratch
+  // directory of the current directory. The module's own copy is loaded by its path,
+  // an import's copy (named after its module) is found first along the search path.
+  // Returns the path of the module's own copy, or "" when nothing was renamed.
+  std::string RenamedImportsCopies(std::vector<RenamedImport>* renamed) {
+    struct Source {
+      std::string path;
+      std::string copy_name;
+    };
+    std::vector<Source> sources = {{source_, BaseName(source_)}};
+    for (SmiModule* m = smiGetFirstModule(); m; m = smiGetNextModule(m)) {
+      if (m->path && *m->path && m->name && m->path != source_ && m->path != load_)
+        sources.push_back({m->path, std::string(m->name) + ".my"});
     }
-    if (renames.empty()) return "";
-    std::string text;
-    if (!ReadSourceText(source_, &text)) return "";
-    std::string copy = RenameImportedModules(text, renames, renamed);
-    std::string scratch =
-        std::string(".") + platform::kPathSep + BaseName(out_) + ".imports-renamed";
-    if (!WriteWholeFile(scratch, copy)) {
-      std::fprintf(log_, "cannot write %s\n", scratch.c_str());
-      platform::RemoveFile(scratch);
-      renamed->clear();
+    std::vector<std::pair<Source, std::map<std::string, std::string>>> copies;
+    for (const Source& src : sources) {
+      std::map<std::string, std::string> renames;
+      for (const std::string& name : ImportsClauseModulesOfFile(src.path)) {
+        const char* replacement = tables::ModuleReplacement(name);
+        if (!replacement || smiGetModule(name.c_str())) continue;
+        if (smiGetModule(replacement) || smiLoadModule(replacement)) renames[name] = replacement;
+      }
+      if (!renames.empty()) copies.emplace_back(src, std::move(renames));
+    }
+    if (copies.empty()) return "";
+
+    scratch_dir_ = std::string(".") + platform::kPathSep + BaseName(out_) + ".imports-renamed";
+    // libsmi separates search path entries with ":".
+    if (scratch_dir_.find(':') != std::string::npos || platform::MakeDirectory(scratch_dir_) != 0) {
+      std::fprintf(log_, "cannot create %s\n", scratch_dir_.c_str());
+      scratch_dir_.clear();
       return "";
     }
-    for (const RenamedImport& r : *renamed) {
-      std::fprintf(log_, "import %s taken from %s\n", r.written.c_str(), r.replacement.c_str());
+    std::string own_copy;
+    for (const auto& [src, renames] : copies) {
+      std::string text;
+      std::vector<RenamedImport> done;
+      std::string copy = platform::JoinPath(scratch_dir_, src.copy_name);
+      if (!ReadSourceText(src.path, &text)) continue;
+      scratch_files_.push_back(copy);
+      if (!WriteWholeFile(copy, RenameImportedModules(text, renames, &done))) {
+        std::fprintf(log_, "cannot write %s\n", copy.c_str());
+        RemoveScratch();
+        renamed->clear();
+        return "";
+      }
+      for (const RenamedImport& r : done) {
+        std::fprintf(log_, "%s: import %s taken from %s\n", src.path.c_str(), r.written.c_str(),
+                     r.replacement.c_str());
+      }
+      if (src.path == source_) {
+        own_copy = copy;
+        *renamed = std::move(done);
+      }
     }
-    return scratch;
+    // The module itself is loaded from its own copy, or from its source as before.
+    return own_copy.empty() ? load_ : own_copy;
+  }
+
+  void RemoveScratch() {
+    for (const std::string& f : scratch_files_) platform::RemoveFile(f);
+    scratch_files_.clear();
+    if (!scratch_dir_.empty()) platform::RemoveDirectory(scratch_dir_);
+    scratch_dir_.clear();
   }
 
   void Report(const std::string& text) {
@@ -351,6 +390,9 @@ class Compile {
   std::string source_;
   bool force_;
   std::string program_path_;
+  std::string load_;  // what libsmi is asked to load: the source, or its scratch copy
+  std::string scratch_dir_;
+  std::vector<std::string> scratch_files_;
   std::FILE* err_ = nullptr;
   std::FILE* log_ = nullptr;
   bool err_failed_ = false;

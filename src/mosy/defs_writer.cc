@@ -394,8 +394,14 @@ void AddPlaceholderElements(SmiNode* node, std::set<std::string>* names) {
 
 }  // namespace
 
-UnknownLabelUses FindUnknownLabelUses(SmiModule* module) {
+UnknownLabelUses FindUnknownLabelUses(SmiModule* module, const std::vector<std::string>& labels) {
   UnknownLabelUses uses;
+  // libsmi keeps the nodes below an unknown label under that label's placeholder, out
+  // of the module's walk: a placeholder with children is a parent.
+  for (const std::string& label : labels) {
+    SmiNode* n = smiGetNode(module, label.c_str());
+    if (!n || !IsPlaceholder(n) || smiGetFirstChildNode(n)) uses.in_tree.insert(label);
+  }
   for (SmiNode* n = smiGetFirstNode(module, SMI_NODEKIND_ANY); n;
        n = smiGetNextNode(n, SMI_NODEKIND_ANY)) {
     if (IsPlaceholder(n)) continue;

@@ -210,9 +210,11 @@ class Compile {
     // crashes), so the tree is only walked for a module that libsmi read to its end.
     bool walk = module && (errors == 0 || force_);
     UnknownLabelUses uses;
-    bool unknown_labels = false;
-    for (const auto& own : own_diagnostics) unknown_labels |= own.second == Breaks::kUnknownLabel;
-    if (walk && unknown_labels) uses = FindUnknownLabelUses(module);
+    std::vector<std::string> unknown_labels;
+    for (const auto& [d, breaks] : own_diagnostics) {
+      if (breaks == Breaks::kUnknownLabel) unknown_labels.push_back(QuotedLabel(d->message));
+    }
+    if (walk && !unknown_labels.empty()) uses = FindUnknownLabelUses(module, unknown_labels);
     const std::string file = BaseName(source_);
     for (const RenamedImport& r : renamed) {
       ++warnings;

@@ -400,7 +400,7 @@ UnknownLabelUses FindUnknownLabelUses(SmiModule* module, const std::vector<std::
   // of the module's walk: a placeholder with children is a parent.
   for (const std::string& label : labels) {
     SmiNode* n = smiGetNode(module, label.c_str());
-    if (!n || !IsPlaceholder(n) || smiGetFirstChildNode(n)) uses.in_tree.insert(label);
+    if (n && IsPlaceholder(n) && smiGetFirstChildNode(n)) uses.in_tree.insert(label);
   }
   for (SmiNode* n = smiGetFirstNode(module, SMI_NODEKIND_ANY); n;
        n = smiGetNextNode(n, SMI_NODEKIND_ANY)) {

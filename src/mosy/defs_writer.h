@@ -41,8 +41,7 @@ struct UnknownLabelUses {
   std::set<std::string> members;
 };
 
-// The uses of `labels` (each one libsmi reported unknown) in `module`; a label that
-// cannot be found as a placeholder counts as used in the tree. Walks the module's nodes:
+// The uses of `labels` (each one libsmi reported unknown) in `module`. Walks the module's nodes:
 // only for a module that libsmi parsed to its end. A label in neither set is used where
 // libsmi keeps no reference (a SEQUENCE element, a DEFVAL), which moves no OID either.
 UnknownLabelUses FindUnknownLabelUses(SmiModule* module, const std::vector<std::string>& labels);

@@ -496,7 +496,7 @@ TEST_F(MosyRun, RuleChecksThatLeaveTheTreeWholeAreWarnings) {
        "krTable krMIB.1 Aggregate not-accessible current\n"
        "krEntry krTable.1 Aggregate not-accessible current\n"
        "krIndex krEntry.1 Integer32 read-only current\n"},
-      {"names never defined, listed as members or in a SEQUENCE only",
+      {"names never defined, listed as members, in a SEQUENCE or a DEFVAL only",
        "krValue OBJECT-TYPE\n"
        "    SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION \"k\"\n"
        "    ::= { krMIB 1 }\n"
@@ -506,17 +506,23 @@ TEST_F(MosyRun, RuleChecksThatLeaveTheTreeWholeAreWarnings) {
        "krGroup OBJECT-GROUP\n"
        "    OBJECTS { krValue, krGoneToo } STATUS current DESCRIPTION \"k\"\n"
        "    ::= { krMIB 3 }\n"
-       "KrUnused ::= SEQUENCE { krMisspelt Integer32 }\n",
+       "KrUnused ::= SEQUENCE { krMisspelt Integer32 }\n"
+       "krPointer OBJECT-TYPE\n"
+       "    SYNTAX OBJECT IDENTIFIER MAX-ACCESS read-only STATUS current DESCRIPTION \"k\"\n"
+       "    DEFVAL { krNoDefault } ::= { krMIB 4 }\n",
        {"KESTREL-RULE-MIB.my:13: [1] unknown object identifier label `krGone', only listed as a "
         "member (a warning here: the module's tree is complete)\n",
         "KESTREL-RULE-MIB.my:16: [1] unknown object identifier label `krGoneToo', only listed "
         "as a member (a warning here: the module's tree is complete)\n",
         "KESTREL-RULE-MIB.my:18: [1] unknown object identifier label `krMisspelt', no OID "
+        "depends on it (a warning here: the module's tree is complete)\n",
+        "KESTREL-RULE-MIB.my:19: [1] unknown object identifier label `krNoDefault', no OID "
         "depends on it (a warning here: the module's tree is complete)\n"},
        "krMIB enterprises.64999.11\n"
        "krValue krMIB.1 Integer32 read-only current\n"
        "krEvent krMIB.2\n"
-       "krGroup krMIB.3\n"},
+       "krGroup krMIB.3\n"
+       "krPointer krMIB.4 ObjectID read-only current\n"},
   };
   std::string importer =
       AddSource("KESTREL-RULE-USER-MIB", R"mib(KESTREL-RULE-USER-MIB DEFINITIONS ::= BEGIN

@@ -46,18 +46,21 @@ for name in sorted(os.listdir(src)):
             os.symlink(path, link)
 EOF
 modules=$(ls "$scratch/byname" | sed 's/\.my$//')
-ls "$(dirname "$root/$tool")/../mib" | sed -n 's/\.DEFS$//p' >"$scratch/installed.txt"
+# The installation's modules, compiled (mib/) and as sources (mibs/), are the peers' too.
+install=$(dirname "$(dirname "$root/$tool")")
+ls "$install/mib" | sed -n 's/\.DEFS$//p' >"$scratch/installed.txt"
 
 # pysmi.
 mkdir -p "$scratch/pysmi" "$scratch/borrow"
 http_proxy=http://127.0.0.1:9 https_proxy=http://127.0.0.1:9 \
-  mibdump --mib-source="file://$scratch/byname" --mib-borrower="file://$scratch/borrow" \
+  mibdump --mib-source="file://$scratch/byname" --mib-source="file://$install/mibs" \
+  --mib-borrower="file://$scratch/borrow" \
   --destination-format=json --destination-directory="$scratch/pysmi" --ignore-errors \
   $modules >"$scratch/pysmi.log" 2>&1 || true
 
 # smilint: a module is accepted without an error of libsmi severity 0 or 1 in its file.
 for m in $modules; do
-  SMIPATH="$scratch/byname" smilint -c /dev/null -s -l 1 "$scratch/byname/$m.my" 2>&1 |
+  SMIPATH="$scratch/byname:$install/mibs" smilint -c /dev/null -s -l 1 "$scratch/byname/$m.my" 2>&1 |
     grep "^$scratch/byname/$m.my:" | head -1 | sed "s|^|$m\t|" || true
 done >"$scratch/smilint.txt"
 

@@ -2,6 +2,7 @@
 #include "catalog/catalogue.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "driver/run_state.h"
 #include "platform/platform.h"
 #include "scan/scanner.h"
+#include "tables/module_renames.h"
 
 namespace {
 
@@ -44,6 +46,28 @@ bool IsModuleFileName(const std::string& file_name) {
   return EndsWith(file_name, ".my");
 }
 
+bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// An import that names a module found neither in the catalogue nor in the installation
+// under an old or misspelled name stands for its replacement, when that is there.
+void ReplaceRenamedImports(std::vector<std::string>* imports) {
+  std::vector<std::string> kept;
+  for (const std::string& name : *imports) {
+    const char* replacement =
+        theMibChktbl.m_mapMibInfo.count(name) ? nullptr : tables::ModuleReplacement(name);
+    if (replacement && IsCompiledModule(replacement)) continue;
+    std::string use =
+        replacement && theMibChktbl.m_mapMibInfo.count(replacement) ? replacement : name;
+    if (std::find(kept.begin(), kept.end(), use) == kept.end()) kept.push_back(std::move(use));
+  }
+  *imports = std::move(kept);
+}
+
 }  // namespace
 
 int LoadCompiledMib() {
@@ -67,7 +91,15 @@ int LoadCompiledMib() {
     if (DebugMode) std::printf("%s\n", name.c_str());
     theMibChktbl.m_lstCompiledMib.push_back(std::move(name));
   }
-  for (const char* name : kBuiltInCompiled) theMibChktbl.m_lstCompiledMib.emplace_back(name);
+  // A built-in name counts as compiled only when the installation holds its .DEFS (in
+  // any case of letters, as a file system that ignores case would find it): without it
+  // an importer's conversion could not load it, so the input's copy is compiled instead.
+  for (const char* name : kBuiltInCompiled) {
+    bool held = std::any_of(entries.begin(), entries.end(), [&](const platform::DirEntry& e) {
+      return EqualsIgnoringCase(e.name, std::string(name) + ".DEFS");
+    });
+    if (held) theMibChktbl.m_lstCompiledMib.emplace_back(name);
+  }
   StepTrace("End LoadCompiledMib()");
   return 1;
 }
@@ -198,6 +230,7 @@ int LoadMibInfoFromOutputDirMibFile() {
     }
     std::fclose(fp);
   }
+  for (auto& [name, info] : theMibChktbl.m_mapMibInfo) ReplaceRenamedImports(&info.m_lstImport);
   StepTrace("End LoadMibInfoFromOutputDirMibFile()");
   return 1;
 }

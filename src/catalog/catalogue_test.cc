@@ -48,7 +48,7 @@ class CompiledListTest : public ::testing::Test {
 const V kBuiltIns = {"IANAifType-MIB",   "SNMPv2-CONF", "SNMPv2-MIB",
                      "SNMPv2-PARTY-MIB", "SNMPv2-SMI",  "SNMPv2-TC"};
 
-TEST_F(CompiledListTest, ListsTheDefsFilesThenTheSixBuiltIns) {
+TEST_F(CompiledListTest, ListsTheDefsFilesThenTheBuiltInsTheInstallationHolds) {
   const std::string mib = theMibChktbl.m_strMibDir;
   WriteFile(mib + "/RFC1213-MIB.DEFS", "");
   WriteFile(mib + "/A.B.DEFS", "");    // cut at the last "."
@@ -56,10 +56,24 @@ TEST_F(CompiledListTest, ListsTheDefsFilesThenTheSixBuiltIns) {
   WriteFile(mib + "/RFC1155.DEFS.bak", "");
   MakeDirs(mib + "/DIR.DEFS");  // a directory that matches is taken too
   ASSERT_EQ(LoadCompiledMib(), 1);
-  V expected = {"A.B", "DIR", "RFC1213-MIB"};
-  expected.insert(expected.end(), kBuiltIns.begin(), kBuiltIns.end());
-  EXPECT_EQ(theMibChktbl.m_lstCompiledMib, expected);
+  EXPECT_EQ(theMibChktbl.m_lstCompiledMib, (V{"A.B", "DIR", "RFC1213-MIB"}));
   EXPECT_EQ(RunState, 0);
+}
+
+TEST_F(CompiledListTest, BuiltInNameWithoutDefsIsNotCompiled) {
+  // A built-in name counts only with its .DEFS in the installation, found in any case of
+  // letters (SNMPV2-TC.DEFS, as a compile writes it, stands for SNMPv2-TC); the input's
+  // copy of SNMPv2-PARTY-MIB, which the installation lacks, is compiled like any module.
+  const std::string mib = theMibChktbl.m_strMibDir;
+  for (const char* name :
+       {"IANAifType-MIB", "SNMPv2-CONF", "SNMPv2-MIB", "SNMPv2-SMI", "SNMPV2-TC"})
+    WriteFile(mib + "/" + name + ".DEFS", "");
+  ASSERT_EQ(LoadCompiledMib(), 1);
+  EXPECT_EQ(theMibChktbl.m_lstCompiledMib,
+            (V{"IANAifType-MIB", "SNMPV2-TC", "SNMPv2-CONF", "SNMPv2-MIB", "SNMPv2-SMI",
+               "IANAifType-MIB", "SNMPv2-CONF", "SNMPv2-MIB", "SNMPv2-SMI", "SNMPv2-TC"}));
+  EXPECT_EQ(IsCompiledModule("SNMPv2-TC"), 1);
+  EXPECT_EQ(IsCompiledModule("SNMPv2-PARTY-MIB"), 0);
 }
 
 TEST_F(CompiledListTest, TraceAndNamesInDebugMode) {
@@ -92,9 +106,11 @@ TEST_F(CompiledListTest, MissingDirectoryIsRunState6) {
 
 TEST_F(CompiledListTest, IsCompiledModuleIsExact) {
   WriteFile(theMibChktbl.m_strMibDir + "/RFC1213-MIB.DEFS", "");
+  WriteFile(theMibChktbl.m_strMibDir + "/snmpv2-smi.DEFS", "");
+  WriteFile(theMibChktbl.m_strMibDir + "/IANAifType-MIB.DEFS", "");
   ASSERT_EQ(LoadCompiledMib(), 1);
   EXPECT_EQ(IsCompiledModule("RFC1213-MIB"), 1);
-  EXPECT_EQ(IsCompiledModule("SNMPv2-SMI"), 1);  // built in, no .DEFS file
+  EXPECT_EQ(IsCompiledModule("SNMPv2-SMI"), 1);  // built in, its .DEFS in another case
   EXPECT_EQ(IsCompiledModule("IANAifType-MIB"), 1);
   EXPECT_EQ(IsCompiledModule("rfc1213-mib"), 0);
   EXPECT_EQ(IsCompiledModule("SNMPV2-SMI"), 0);
@@ -249,6 +265,23 @@ TEST_F(CatalogueTest, ModuleFilesWithoutAUsableImportsClause) {
   EXPECT_EQ(RunState, 0);
 }
 
+TEST_F(CatalogueTest, OldModuleNameFoundNowhereStandsForItsReplacement) {
+  theMibChktbl.m_lstCompiledMib.push_back("RFC-1212");
+  WriteFile(Out("RFC1213-MIB.my"),
+            "RFC1213-MIB DEFINITIONS ::= BEGIN\nIMPORTS x FROM SNMPv2-SMI;\nEND\n");
+  WriteFile(Out("RFC1315-MIB.my"),
+            "RFC1315-MIB DEFINITIONS ::= BEGIN\nIMPORTS x FROM SNMPv2-SMI;\nEND\n");
+  // RFC-1213 and RFC1213 are both RFC1213-MIB, listed once; RFC1212 is the installation's
+  // RFC-1212; RFC1316-MIB's replacement CHARACTER-MIB is nowhere, so the name stays as
+  // written; RFC1315-MIB is in the catalogue under that name, so it is not replaced.
+  WriteFile(Out("A-MIB.my"),
+            "A-MIB DEFINITIONS ::= BEGIN\nIMPORTS a FROM RFC-1213 b FROM RFC1212\n"
+            "c FROM RFC1213 d FROM RFC1316-MIB e FROM RFC1315-MIB;\nEND\n");
+  ASSERT_EQ(LoadMibInfoFromOutputDirMibFile(), 1);
+  EXPECT_EQ(theMibChktbl.m_mapMibInfo["A-MIB"].m_lstImport,
+            (V{"RFC1213-MIB", "RFC1316-MIB", "RFC1315-MIB"}));
+}
+
 TEST_F(CatalogueTest, TraceLinesInDebugMode) {
   WriteFile(Out("A.my"), "IMPORTS x FROM B;");
   DebugMode = 1;
@@ -321,7 +354,9 @@ TEST(CorpusRfc, ModulesCatalogueAndOrder) {
   fs::copy(corpus + "/rfc", in, fs::copy_options::recursive);
   MakeDirs(mib);
   MakeDirs(out);
-  for (const char* name : {"RFC-1212", "RFC-1215", "RFC1155-SMI"}) {
+  // The installation's compiled modules; SNMPv2-PARTY-MIB is not among them.
+  for (const char* name : {"RFC-1212", "RFC-1215", "RFC1155-SMI", "SNMPv2-SMI", "SNMPv2-TC",
+                           "SNMPv2-CONF", "SNMPv2-MIB", "IANAifType-MIB"}) {
     WriteFile(mib + "/" + name + ".DEFS", "");
   }
 

@@ -246,6 +246,112 @@ TEST(EndToEndTest, RoadOfOneFile) {
   }
 }
 
+// Small modules of one construct each, as a peer's unit tests write them: objects under
+// a root arc named by the module, objects that are listed as members but never defined,
+// and an importer of SNMPv2-PARTY-MIB, which the installation does not hold.
+TEST(EndToEndTest, ModulesOfOneConstructEach) {
+  TempDir t;
+  MakeDirs(t.Sub("in"));
+  testing_support::WriteFile(t.Sub("in/root-arc.mib"), R"mib(KESTREL-ROOT-MIB DEFINITIONS ::= BEGIN
+IMPORTS OBJECT-TYPE, Integer32 FROM SNMPv2-SMI;
+testValue1 OBJECT IDENTIFIER ::= { 1 }
+testValue2 OBJECT IDENTIFIER ::= { testValue1 999 }
+testValue3 OBJECT-TYPE
+    SYNTAX      Integer32
+    MAX-ACCESS  read-only
+    STATUS      current
+    DESCRIPTION "A leaf."
+    ::= { testValue2 5 }
+testZero OBJECT IDENTIFIER ::= { 0 }
+testZeroChild OBJECT IDENTIFIER ::= { testZero 7 }
+testTwo OBJECT IDENTIFIER ::= { 2 }
+testTwoChild OBJECT IDENTIFIER ::= { testTwo 999 }
+END
+)mib");
+  testing_support::WriteFile(t.Sub("in/members.mib"),
+                             R"mib(KESTREL-MEMBERS-MIB DEFINITIONS ::= BEGIN
+IMPORTS MODULE-IDENTITY, OBJECT-TYPE, NOTIFICATION-TYPE, Integer32, enterprises
+            FROM SNMPv2-SMI
+        OBJECT-GROUP, NOTIFICATION-GROUP, MODULE-COMPLIANCE FROM SNMPv2-CONF;
+kmMIB MODULE-IDENTITY
+    LAST-UPDATED "202601010000Z" ORGANIZATION "k" CONTACT-INFO "k" DESCRIPTION "k"
+    REVISION "202601010000Z" DESCRIPTION "k"
+    ::= { enterprises 64999 8 }
+kmValue OBJECT-TYPE
+    SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION "k"
+    ::= { kmMIB 1 }
+-- kmGone OBJECT-TYPE, commented out, still listed below
+kmEvent NOTIFICATION-TYPE
+    OBJECTS { kmValue, kmGone } STATUS current DESCRIPTION "k"
+    ::= { kmMIB 2 }
+kmGroup OBJECT-GROUP
+    OBJECTS { kmValue, kmGoneToo } STATUS current DESCRIPTION "k"
+    ::= { kmMIB 3 }
+kmEvents NOTIFICATION-GROUP
+    NOTIFICATIONS { kmEvent, kmGoneEvent } STATUS current DESCRIPTION "k"
+    ::= { kmMIB 4 }
+kmCompliance MODULE-COMPLIANCE
+    STATUS current DESCRIPTION "k"
+    MODULE MANDATORY-GROUPS { kmGroup, kmGoneGroup }
+    ::= { kmMIB 5 }
+END
+)mib");
+  testing_support::WriteFile(t.Sub("in/party.mib"), R"mib(SNMPv2-PARTY-MIB DEFINITIONS ::= BEGIN
+IMPORTS snmpModules FROM SNMPv2-SMI;
+partyMIB OBJECT IDENTIFIER ::= { snmpModules 3 }
+partyAdmin OBJECT IDENTIFIER ::= { partyMIB 1 }
+END
+)mib");
+  testing_support::WriteFile(t.Sub("in/party-user.mib"),
+                             R"mib(KESTREL-PARTY-USER-MIB DEFINITIONS ::= BEGIN
+IMPORTS partyAdmin FROM SNMPv2-PARTY-MIB;
+kpRoot OBJECT IDENTIFIER ::= { partyAdmin 99 }
+END
+)mib");
+  RunResult r = RunTool({t.Sub("in")});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(ReadFile(t.Sub("in/out/mib.log")),
+            std::string("Change File Name : members.mib --> KESTREL-MEMBERS-MIB.my\n\n"
+                        "Change File Name : party-user.mib --> KESTREL-PARTY-USER-MIB.my\n\n"
+                        "Change File Name : party.mib --> SNMPv2-PARTY-MIB.my\n\n"
+                        "Change File Name : root-arc.mib --> KESTREL-ROOT-MIB.my\n\n") +
+                kLevelOne +
+                "KESTREL-MEMBERS-MIB [OK]\n"
+                "KESTREL-ROOT-MIB [OK]\n"
+                "SNMPv2-PARTY-MIB [OK]\n\n\n"
+                "----------------------------------------------------------\n"
+                "                      Compile No.2\n"
+                "----------------------------------------------------------\n"
+                "KESTREL-PARTY-USER-MIB [OK]\n\n\n");
+  // libsmi gives these OIDs: the root arcs 1, 0 and 2 are iso, ccitt, joint-iso-ccitt.
+  EXPECT_EQ(LinesOf(ReadFile(t.Sub("in/work/KESTREL-ROOT-MIB.MIB")), "test"),
+            "\"testZeroChild\", \"0.7\", \"n\", \"n\"\r\n"
+            "\"testValue2\", \"1.999\", \"n\", \"n\"\r\n"
+            "\"testValue3\", \"1.999.5\", \"i\", \"r\"\r\n"
+            "\"testTwoChild\", \"2.999\", \"n\", \"n\"\r\n");
+  EXPECT_EQ(LinesOf(ReadFile(t.Sub("in/work/KESTREL-MEMBERS-MIB.MIB")), "km"),
+            "\"kmMIB\", \"1.3.6.1.4.1.64999.8\", \"n\", \"n\"\r\n"
+            "\"kmValue\", \"1.3.6.1.4.1.64999.8.1\", \"i\", \"r\"\r\n"
+            "\"kmEvent\", \"1.3.6.1.4.1.64999.8.2\", \"n\", \"n\"\r\n"
+            "\"kmGroup\", \"1.3.6.1.4.1.64999.8.3\", \"n\", \"n\"\r\n"
+            "\"kmEvents\", \"1.3.6.1.4.1.64999.8.4\", \"n\", \"n\"\r\n"
+            "\"kmCompliance\", \"1.3.6.1.4.1.64999.8.5\", \"n\", \"n\"\r\n");
+  EXPECT_EQ(LinesOf(ReadFile(t.Sub("in/work/KESTREL-PARTY-USER-MIB.MIB")), "kp"),
+            "\"kpRoot\", \"1.3.6.1.6.3.3.1.99\", \"n\", \"n\"\r\n");
+  // The compiler's report lines, as mosy writes them, within each module's block.
+  const std::string err = ReadFile(t.Sub("in/out/mib.err"));
+  for (const char* line : {
+           "KESTREL-MEMBERS-MIB.my:14: [1] unknown object identifier label `kmGone', only listed "
+           "as a member (a warning here: the module's tree is complete)\n",
+           "KESTREL-MEMBERS-MIB.my:24: [1] unknown object identifier label `kmGoneGroup', only "
+           "listed as a member (a warning here: the module's tree is complete)\n",
+           "KESTREL-ROOT-MIB.my:3: [2] mosy: top-level node `testValue1' (its children are "
+           "written under the root arc `iso'), left out\n",
+       }) {
+    EXPECT_NE(err.find(line), std::string::npos) << line << err;
+  }
+}
+
 std::vector<std::string> Matches(const std::string& text, const std::string& pattern) {
   std::vector<std::string> found;
   std::regex re(pattern);
@@ -257,8 +363,8 @@ std::vector<std::string> Matches(const std::string& text, const std::string& pat
 }
 
 // Every real-world module set at once, as a user would merge them. The modules that fail
-// or stay unplaced are the corpus's own faults: syntax errors, a commented-out object
-// still referenced, imports of modules that are absent or misspelt, and their importers.
+// or stay unplaced are the corpus's own faults: syntax errors, the import of a module
+// that is absent, and their importers.
 TEST(EndToEndTest, WholeCorpusMerged) {
   const std::string corpus = testing_support::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "../shared/corpus is absent";
@@ -285,12 +391,12 @@ TEST(EndToEndTest, WholeCorpusMerged) {
   const auto ng = Matches(log, "\n([^ \n]+) \\[NG\\](?=\n)");
   const auto undefined = Matches(log, "\nUndefined --> ([^\n]+)\n");
   std::printf("[OK] %zu, [NG] %zu, Undefined %zu\n", ok.size(), ng.size(), undefined.size());
-  EXPECT_GE(ok.size(), 600u);
+  EXPECT_GE(ok.size(), 630u);
+  // Syntax errors (HPR-MIB, TCPIPX-MIB, VELOCITY-MIB) and an importer of one of them.
   EXPECT_EQ(std::set<std::string>(ng.begin(), ng.end()),
-            (std::set<std::string>{"HPR-IP-MIB", "HPR-MIB", "JUNIPER-LDP-MIB", "SNMPv2-M2M-MIB",
-                                   "TCPIPX-MIB", "VELOCITY-MIB"}));
-  EXPECT_EQ(undefined, (std::vector<std::string>{"CLNS-MIB", "DNS-RESOLVER-MIB", "DNS-SERVER-MIB",
-                                                 "MCAST-VPN-MIB", "MIOX25-MIB", "SMUX-MIB"}));
+            (std::set<std::string>{"HPR-IP-MIB", "HPR-MIB", "TCPIPX-MIB", "VELOCITY-MIB"}));
+  // MPLS-VPN-MIB, a draft's module name, is nowhere.
+  EXPECT_EQ(undefined, (std::vector<std::string>{"MCAST-VPN-MIB"}));
   for (const std::string& name : ng) {
     EXPECT_NE(err.find("[" + name + "]\r\n"), std::string::npos) << name;
   }

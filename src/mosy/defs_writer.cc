@@ -111,9 +111,11 @@ bool IsPlainName(const char* s) {
   return true;
 }
 
+// The standard names of the three root arcs, which the converter's tree holds.
+constexpr const char* kRootNames[] = {"ccitt", "iso", "joint-iso-ccitt"};
+
 bool IsStandardRoot(const char* name, SmiSubid arc) {
-  static const char* const kRoots[] = {"ccitt", "iso", "joint-iso-ccitt"};
-  return arc <= 2 && !std::strcmp(name, kRoots[arc]);
+  return arc <= 2 && !std::strcmp(name, kRootNames[arc]);
 }
 
 bool IsPlaceholder(SmiNode* n) {
@@ -233,6 +235,9 @@ class Writer {
 
   // The name under which the converter finds the node with this OID, or "".
   std::string ParentName(const std::string& oid) const {
+    // A root arc is found under its standard name only: a module's own name for it
+    // (testValue1 ::= { 1 }) cannot be written, as a line needs a parent.
+    if (oid == "0" || oid == "1" || oid == "2") return kRootNames[oid[0] - '0'];
     auto own = own_by_oid_.find(oid);
     if (own != own_by_oid_.end()) return own->second;
     auto it = tree_by_oid_.find(oid);
@@ -328,9 +333,11 @@ class Writer {
       }
       if (n->oidlen == 1 && n->oid[0] <= 2) {
         // A top-level arc named in an OID value, such as iso(1): the converter's standard
-        // tree has it, and a line needs a parent.
+        // tree has it, and a line needs a parent. Another name for a root arc stands for
+        // the standard one, under which its children are written.
         if (!IsStandardRoot(n->name, n->oid[0])) {
-          Omit(line, "top-level node " + what + " cannot be written under a parent");
+          Omit(line, "top-level node " + what + " (its children are written under the root arc `" +
+                         kRootNames[n->oid[0]] + "')");
         }
         continue;
       }
@@ -377,7 +384,58 @@ class Writer {
   std::set<std::string> written_types_;
 };
 
+// Adds the name of each placeholder among `node`'s elements to `names`.
+void AddPlaceholderElements(SmiNode* node, std::set<std::string>* names) {
+  for (SmiElement* e = smiGetFirstElement(node); e; e = smiGetNextElement(e)) {
+    SmiNode* member = smiGetElementNode(e);
+    if (member && member->name && IsPlaceholder(member)) names->insert(member->name);
+  }
+}
+
 }  // namespace
+
+UnknownLabelUses FindUnknownLabelUses(SmiModule* module, const std::vector<std::string>& labels) {
+  UnknownLabelUses uses;
+  // libsmi keeps the nodes below an unknown label under that label's placeholder, out
+  // of the module's walk: a placeholder with children is a parent.
+  for (const std::string& label : labels) {
+    SmiNode* n = smiGetNode(module, label.c_str());
+    if (n && IsPlaceholder(n) && smiGetFirstChildNode(n)) uses.in_tree.insert(label);
+  }
+  for (SmiNode* n = smiGetFirstNode(module, SMI_NODEKIND_ANY); n;
+       n = smiGetNextNode(n, SMI_NODEKIND_ANY)) {
+    if (IsPlaceholder(n)) continue;
+    std::string unknown = UnknownAncestor(n);
+    if (!unknown.empty()) uses.in_tree.insert(unknown);  // an OID depends on it
+    switch (n->nodekind) {
+      case SMI_NODEKIND_GROUP:
+      case SMI_NODEKIND_NOTIFICATION:
+      case SMI_NODEKIND_CAPABILITIES:
+        AddPlaceholderElements(n, &uses.members);
+        break;
+      case SMI_NODEKIND_COMPLIANCE:
+        AddPlaceholderElements(n, &uses.members);
+        for (SmiOption* o = smiGetFirstOption(n); o; o = smiGetNextOption(o)) {
+          SmiNode* group = smiGetOptionNode(o);
+          if (group && group->name && IsPlaceholder(group)) uses.members.insert(group->name);
+        }
+        for (SmiRefinement* r = smiGetFirstRefinement(n); r; r = smiGetNextRefinement(r)) {
+          SmiNode* object = smiGetRefinementNode(r);
+          if (object && object->name && IsPlaceholder(object)) uses.members.insert(object->name);
+        }
+        break;
+      default:
+        // An INDEX or AUGMENTS naming it: the row's instances depend on it.
+        AddPlaceholderElements(n, &uses.in_tree);
+        if (SmiNode* related = smiGetRelatedNode(n);
+            related && related->name && IsPlaceholder(related)) {
+          uses.in_tree.insert(related->name);
+        }
+        break;
+    }
+  }
+  return uses;
+}
 
 DefsResult WriteDefs(SmiModule* module, const std::set<std::string>& broken_paths) {
   return Writer(module, broken_paths).Run();

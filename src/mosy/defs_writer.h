@@ -30,6 +30,22 @@ struct DefsResult {
 // libsmi's node list of a module that failed to parse can crash a walk.
 DefsResult WriteDefs(SmiModule* module, const std::set<std::string>& broken_paths = {});
 
+// Where a module uses labels that it never defines (libsmi's placeholders).
+struct UnknownLabelUses {
+  // Those an OID, an INDEX or an AUGMENTS of the module depends on: the tree is
+  // incomplete without them.
+  std::set<std::string> in_tree;
+  // Those listed as members: of an OBJECT-GROUP or NOTIFICATION-GROUP, of a
+  // NOTIFICATION-TYPE's OBJECTS (a TRAP-TYPE's VARIABLES), of a MODULE-COMPLIANCE or
+  // AGENT-CAPABILITIES clause.
+  std::set<std::string> members;
+};
+
+// The uses of `labels` (each one libsmi reported unknown) in `module`. Walks the module's nodes:
+// only for a module that libsmi parsed to its end. A label in neither set is used where
+// libsmi keeps no reference (a SEQUENCE element, a DEFVAL), which moves no OID either.
+UnknownLabelUses FindUnknownLabelUses(SmiModule* module, const std::vector<std::string>& labels);
+
 }  // namespace mosy
 
 #endif  // KVQO_MOSY_DEFS_WRITER_H_

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 namespace mosy {
 namespace {
@@ -21,6 +22,7 @@ class Words {
   bool Next(std::string* word) {
     word->clear();
     while (pos_ < text_.size()) {
+      if (word->empty()) start_ = pos_;
       char c = text_[pos_];
       if (c == '-' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '-') {
         if (!word->empty()) return true;
@@ -35,6 +37,7 @@ class Words {
       }
       if (IsDelimiter(c)) {
         if (!word->empty()) return true;
+        start_ = pos_;
         ++pos_;
         if (c == ';') {
           word->assign(1, ';');
@@ -47,6 +50,9 @@ class Words {
     }
     return !word->empty();
   }
+
+  // Where the word that Next returned begins in the text.
+  std::size_t start() const { return start_; }
 
  private:
   void SkipComment() {
@@ -64,30 +70,69 @@ class Words {
 
   std::string_view text_;
   std::size_t pos_ = 0;
+  std::size_t start_ = 0;
 };
 
 }  // namespace
 
-std::vector<std::string> ImportsClauseModules(std::string_view text) {
-  std::vector<std::string> modules;
+namespace {
+
+// Calls `take(name, offset)` for every name that follows a FROM in the first IMPORTS
+// clause of `text`, with the name's offset in the text.
+template <typename Take>
+void ForEachImportedModule(std::string_view text, Take take) {
   Words words(text);
   std::string word;
   while (words.Next(&word) && word != "IMPORTS") {
   }
   std::string previous;
   while (words.Next(&word) && word != ";") {
-    if (previous == "FROM" && std::find(modules.begin(), modules.end(), word) == modules.end()) {
-      modules.push_back(word);
-    }
+    if (previous == "FROM") take(word, words.start());
     previous = word;
   }
+}
+
+}  // namespace
+
+std::vector<std::string> ImportsClauseModules(std::string_view text) {
+  std::vector<std::string> modules;
+  ForEachImportedModule(text, [&](const std::string& name, std::size_t) {
+    if (std::find(modules.begin(), modules.end(), name) == modules.end()) modules.push_back(name);
+  });
   return modules;
 }
 
-std::vector<std::string> ImportsClauseModulesOfFile(const std::string& path) {
+std::string RenameImportedModules(std::string_view text,
+                                  const std::map<std::string, std::string>& renames,
+                                  std::vector<RenamedImport>* renamed) {
+  std::string out;
+  std::size_t copied = 0;
+  int line = 1;
+  std::size_t counted = 0;
+  ForEachImportedModule(text, [&](const std::string& name, std::size_t at) {
+    auto it = renames.find(name);
+    if (it == renames.end()) return;
+    line += static_cast<int>(std::count(text.begin() + counted, text.begin() + at, '\n'));
+    counted = at;
+    out.append(text.substr(copied, at - copied));
+    out += it->second;
+    copied = at + name.size();
+    renamed->push_back({name, it->second, line});
+  });
+  out.append(text.substr(copied));
+  return out;
+}
+
+bool ReadSourceText(const std::string& path, std::string* text) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in) return false;
+  text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+std::vector<std::string> ImportsClauseModulesOfFile(const std::string& path) {
+  std::string text;
+  if (!ReadSourceText(path, &text)) return {};
   return ImportsClauseModules(text);
 }
 

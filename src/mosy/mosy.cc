@@ -2,21 +2,20 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "mosy/defs_writer.h"
+#include "mosy/diagnostic_rules.h"
+#include "mosy/imports_clause.h"
 #include "mosy/smi_api.h"
 #include "platform/platform.h"
+#include "tables/module_renames.h"
 
 namespace mosy {
 namespace {
-
-// Severities 0 and 1 leave the module unusable; 2 and 3 are warnings; libsmi's lower
-// severities (style and the like) are not reported.
-constexpr int kLastErrorSeverity = 1;
-constexpr int kLastReportedSeverity = 3;
 
 struct Diagnostic {
   std::string path;
@@ -97,11 +96,35 @@ std::string SearchPath(const std::string& source, const std::string& program_pat
   return path;
 }
 
+bool WriteWholeFile(const std::string& path, const std::string& text) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return (std::fclose(f) == 0) && ok;
+}
+
 std::string FormatDiagnostic(const std::string& file, int line, int severity,
                              const std::string& message) {
   char head[64];
   std::snprintf(head, sizeof head, ":%d: [%d] ", line, severity);
   return file + head + message + "\n";
+}
+
+// A diagnostic of libsmi's error severity that leaves the module whole keeps that
+// severity in its line, and says how it counts.
+std::string FormatWarning(const std::string& file, int line, int severity,
+                          const std::string& message) {
+  if (severity > kLastErrorSeverity) return FormatDiagnostic(file, line, severity, message);
+  return FormatDiagnostic(file, line, severity,
+                          message + " (a warning here: the module's tree is complete)");
+}
+
+// The label named by libsmi's "unknown object identifier label `%s'".
+std::string QuotedLabel(const std::string& message) {
+  std::size_t open = message.find('`');
+  std::size_t close = message.rfind('\'');
+  if (open == std::string::npos || close == std::string::npos || close <= open) return "";
+  return message.substr(open + 1, close - open - 1);
 }
 
 class Compile {
@@ -130,26 +153,28 @@ class Compile {
 
     std::vector<Diagnostic> diagnostics;
     g_diagnostics = &diagnostics;
-    // A NULL tag reads neither /etc/smi.conf nor ~/.smirc: no configuration of the
-    // machine or the user changes what is loaded or reported.
-    smiInit(nullptr);
-    smiSetErrorHandler(CollectDiagnostic);
-    smiSetErrorLevel(kLastReportedSeverity);
-    smiSetFlags(SMI_FLAG_ERRORS | SMI_FLAG_RECURSIVE | SMI_FLAG_NODESCR);
     std::vector<std::string> skipped;
     std::string path = SearchPath(source_, program_path_, &skipped);
-    smiSetPath(path.c_str());
     std::fprintf(log_, "search path: %s\n", path.c_str());
     for (const std::string& d : skipped) {
       std::fprintf(log_, "left out of the search path (holds ':'): %s\n", d.c_str());
     }
 
     // libsmi takes a name with a separator as a file, anything else as a module name.
-    std::string load = source_;
-    if (load.find(platform::kPathSep) == std::string::npos)
-      load = std::string(".") + platform::kPathSep + load;
-    const char* loaded = smiLoadModule(load.c_str());
-    SmiModule* module = loaded ? smiGetModule(loaded) : nullptr;
+    load_ = source_;
+    if (load_.find(platform::kPathSep) == std::string::npos)
+      load_ = std::string(".") + platform::kPathSep + load_;
+    SmiModule* module = Load(load_, path);
+    // Modules imported under an old or misspelled name that libsmi cannot find are
+    // taken from their replacement: everything is loaded again, from scratch copies of
+    // the sources that name the replacements, line for line as written.
+    std::vector<RenamedImport> renamed;
+    if (std::string reload = RenamedImportsCopies(&renamed); !reload.empty()) {
+      smiExit();
+      diagnostics.clear();
+      load_ = reload;
+      module = Load(load_, scratch_dir_ + ":" + path);
+    }
     std::fprintf(log_, "module: %s\n", module ? module->name : "(none)");
 
     int errors = 0;
@@ -157,37 +182,74 @@ class Compile {
     std::string report;
     std::string imported_errors;
     std::set<std::string> broken_paths;
+    // The module's own diagnostics, counted once the walk has told how each unknown
+    // label is used.
+    std::vector<std::pair<const Diagnostic*, Breaks>> own_diagnostics;
     for (const Diagnostic& d : diagnostics) {
-      bool own = d.path.empty() || d.path == load || d.path == source_;
+      bool own = d.path.empty() || d.path == load_ || d.path == source_;
       std::string file = own ? BaseName(source_) : BaseName(d.path);
       std::fprintf(log_, "%s",
                    FormatDiagnostic(own ? source_ : d.path, d.line, d.severity, d.message).c_str());
+      Breaks breaks = WhatItBreaks(d.tag, d.severity);
       if (!own) {
         // Diagnostics of an imported module belong to that module's own compile. Its
         // errors are quoted, under its file name, only to explain why this module
-        // failed; what they break here is reported at this module's lines.
-        if (d.severity <= kLastErrorSeverity) {
+        // failed; what they break here is reported at this module's lines. A module
+        // whose parse may have left a broken node list is not walked.
+        if (breaks != Breaks::kNothing) {
           imported_errors += FormatDiagnostic(file, d.line, d.severity, d.message);
-          broken_paths.insert(d.path);
         }
+        if (breaks == Breaks::kModule) broken_paths.insert(d.path);
         continue;
       }
-      if (d.severity <= kLastErrorSeverity) {
-        ++errors;
-      } else {
+      if (breaks == Breaks::kModule) ++errors;
+      own_diagnostics.emplace_back(&d, breaks);
+    }
+
+    // libsmi's node list of a module whose parse failed can be broken (walking it
+    // crashes), so the tree is only walked for a module that libsmi read to its end.
+    bool walk = module && (errors == 0 || force_);
+    UnknownLabelUses uses;
+    std::vector<std::string> unknown_labels;
+    for (const auto& [d, breaks] : own_diagnostics) {
+      if (breaks == Breaks::kUnknownLabel) unknown_labels.push_back(QuotedLabel(d->message));
+    }
+    if (walk && !unknown_labels.empty()) uses = FindUnknownLabelUses(module, unknown_labels);
+    const std::string file = BaseName(source_);
+    for (const RenamedImport& r : renamed) {
+      ++warnings;
+      report += FormatDiagnostic(file, r.line, 2,
+                                 "mosy: module `" + r.written + "' is not found, `" +
+                                     r.replacement + "' is imported in its place");
+    }
+    for (const auto& [d, breaks] : own_diagnostics) {
+      if (breaks == Breaks::kModule) {
+        report += FormatDiagnostic(file, d->line, d->severity, d->message);
+      } else if (breaks == Breaks::kNothing) {
         ++warnings;
+        report += FormatWarning(file, d->line, d->severity, d->message);
+      } else if (std::string label = QuotedLabel(d->message);
+                 !walk || label.empty() || uses.in_tree.count(label)) {
+        // An OID, an index or an augmentation depends on it (or the module could not be
+        // walked to find out): the tree is incomplete.
+        ++errors;
+        report += FormatDiagnostic(file, d->line, d->severity, d->message);
+      } else {
+        // Every OID stays as it is.
+        ++warnings;
+        report +=
+            FormatWarning(file, d->line, d->severity,
+                          d->message + (uses.members.count(label) ? ", only listed as a member"
+                                                                  : ", no OID depends on it"));
       }
-      report += FormatDiagnostic(file, d.line, d.severity, d.message);
     }
     if (!module) {
-      if (errors == 0) report += BaseName(source_) + ":0: [0] no MIB module found\n";
+      if (errors == 0) report += file + ":0: [0] no MIB module found\n";
       ++errors;
     }
 
     DefsResult defs;
-    // libsmi's node list of a module that failed to parse can be broken (walking it
-    // crashes), so the tree is only walked for a module that will be written.
-    if (module && (errors == 0 || force_)) {
+    if (walk && (errors == 0 || force_)) {
       defs = WriteDefs(module, broken_paths);
       for (const Omission& o : defs.omissions) {
         std::string line = FormatDiagnostic(BaseName(source_), o.line, o.severity,
@@ -205,6 +267,7 @@ class Compile {
     bool write = module && (errors == 0 || force_);
     smiExit();
     g_diagnostics = nullptr;
+    RemoveScratch();
 
     Report(report);
     if (errors > 0 && !write) {
@@ -223,6 +286,87 @@ class Compile {
   }
 
  private:
+  // Starts libsmi and loads `load` with the imports searched along `path`.
+  static SmiModule* Load(const std::string& load, const std::string& path) {
+    // A NULL tag reads neither /etc/smi.conf nor ~/.smirc: no configuration of the
+    // machine or the user changes what is loaded or reported.
+    smiInit(nullptr);
+    smiSetErrorHandler(CollectDiagnostic);
+    smiSetErrorLevel(kLastReportedSeverity);
+    smiSetFlags(SMI_FLAG_ERRORS | SMI_FLAG_RECURSIVE | SMI_FLAG_NODESCR);
+    smiSetPath(path.c_str());
+    const char* loaded = smiLoadModule(load.c_str());
+    return loaded ? smiGetModule(loaded) : nullptr;
+  }
+
+  // After the first load: every source libsmi read (this module's and its imports')
+  // whose IMPORTS clause names a module libsmi did not find, where it finds that name's
+  // replacement, gets a scratch copy naming the replacement instead, in a scratch
+  // directory of the current directory. The module's own copy is loaded by its path,
+  // an import's copy (named after its module) is found first along the search path.
+  // Returns the path of the module's own copy, or "" when nothing was renamed.
+  std::string RenamedImportsCopies(std::vector<RenamedImport>* renamed) {
+    struct Source {
+      std::string path;
+      std::string copy_name;
+    };
+    std::vector<Source> sources = {{source_, BaseName(source_)}};
+    for (SmiModule* m = smiGetFirstModule(); m; m = smiGetNextModule(m)) {
+      if (m->path && *m->path && m->name && m->path != source_ && m->path != load_)
+        sources.push_back({m->path, std::string(m->name) + ".my"});
+    }
+    std::vector<std::pair<Source, std::map<std::string, std::string>>> copies;
+    for (const Source& src : sources) {
+      std::map<std::string, std::string> renames;
+      for (const std::string& name : ImportsClauseModulesOfFile(src.path)) {
+        const char* replacement = tables::ModuleReplacement(name);
+        if (!replacement || smiGetModule(name.c_str())) continue;
+        if (smiGetModule(replacement) || smiLoadModule(replacement)) renames[name] = replacement;
+      }
+      if (!renames.empty()) copies.emplace_back(src, std::move(renames));
+    }
+    if (copies.empty()) return "";
+
+    scratch_dir_ = std::string(".") + platform::kPathSep + BaseName(out_) + ".imports-renamed";
+    // libsmi separates search path entries with ":".
+    if (scratch_dir_.find(':') != std::string::npos || platform::MakeDirectory(scratch_dir_) != 0) {
+      std::fprintf(log_, "cannot create %s\n", scratch_dir_.c_str());
+      scratch_dir_.clear();
+      return "";
+    }
+    std::string own_copy;
+    for (const auto& [src, renames] : copies) {
+      std::string text;
+      std::vector<RenamedImport> done;
+      std::string copy = platform::JoinPath(scratch_dir_, src.copy_name);
+      if (!ReadSourceText(src.path, &text)) continue;
+      scratch_files_.push_back(copy);
+      if (!WriteWholeFile(copy, RenameImportedModules(text, renames, &done))) {
+        std::fprintf(log_, "cannot write %s\n", copy.c_str());
+        RemoveScratch();
+        renamed->clear();
+        return "";
+      }
+      for (const RenamedImport& r : done) {
+        std::fprintf(log_, "%s: import %s taken from %s\n", src.path.c_str(), r.written.c_str(),
+                     r.replacement.c_str());
+      }
+      if (src.path == source_) {
+        own_copy = copy;
+        *renamed = std::move(done);
+      }
+    }
+    // The module itself is loaded from its own copy, or from its source as before.
+    return own_copy.empty() ? load_ : own_copy;
+  }
+
+  void RemoveScratch() {
+    for (const std::string& f : scratch_files_) platform::RemoveFile(f);
+    scratch_files_.clear();
+    if (!scratch_dir_.empty()) platform::RemoveDirectory(scratch_dir_);
+    scratch_dir_.clear();
+  }
+
   void Report(const std::string& text) {
     if (!text.empty() && std::fwrite(text.data(), 1, text.size(), err_) != text.size())
       err_failed_ = true;
@@ -236,14 +380,7 @@ class Compile {
   // Through a temporary file renamed into place, so that a reader never sees half a file.
   bool WriteOutput(const std::string& text) {
     std::string tmp = out_ + ".part";
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) {
-      std::fprintf(log_, "cannot open %s\n", tmp.c_str());
-      return false;
-    }
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = (std::fclose(f) == 0) && ok;
-    if (ok && platform::RenameFile(tmp, out_) != 0) ok = false;
+    bool ok = WriteWholeFile(tmp, text) && platform::RenameFile(tmp, out_) == 0;
     if (!ok) {
       std::fprintf(log_, "cannot write %s\n", out_.c_str());
       platform::RemoveFile(tmp);
@@ -255,6 +392,9 @@ class Compile {
   std::string source_;
   bool force_;
   std::string program_path_;
+  std::string load_;  // what libsmi is asked to load: the source, or its scratch copy
+  std::string scratch_dir_;
+  std::vector<std::string> scratch_files_;
   std::FILE* err_ = nullptr;
   std::FILE* log_ = nullptr;
   bool err_failed_ = false;

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "mosy/imports_clause.h"
 #include "mosy/smi_api.h"
+#include "tables/module_renames.h"
 #include "testing/test_support.h"
 
 namespace {
@@ -221,10 +223,30 @@ TEST(MosyCorpus, RfcFolderCompilesToResolvableDefs) {
   std::printf("report lines: %d errors (severity 0-1), %d warnings (severity 2-3)\n", error_lines,
               warning_lines);
 
+  // libsmi's own view, for reference, of sources that import from the module that mosy
+  // takes in place of an old or misspelled name.
+  std::string ref = dir.Sub("ref");
+  testing_support::MakeDirs(ref);
+  std::set<std::string> available(modules.begin(), modules.end());
+  for (const std::string& f : testing_support::ListNames(testing_support::BinaryDir() + "/mibs"))
+    available.insert(f.substr(0, f.rfind('.')));
+  for (const std::string& m : modules) {
+    std::string text = ReadFile(src + "/" + m + ".my");
+    std::map<std::string, std::string> renames;
+    for (const std::string& name : mosy::ImportsClauseModules(text)) {
+      const char* replacement = tables::ModuleReplacement(name);
+      if (!available.count(name) && replacement && available.count(replacement))
+        renames[name] = replacement;
+    }
+    std::vector<mosy::RenamedImport> renamed;
+    testing_support::WriteFile(ref + "/" + m + ".my",
+                               mosy::RenameImportedModules(text, renames, &renamed));
+  }
+
   smiInit(nullptr);
   smiSetErrorLevel(0);
   smiSetFlags(SMI_FLAG_NODESCR);
-  std::string path = src + ":" + testing_support::BinaryDir() + "/mibs";
+  std::string path = ref + ":" + testing_support::BinaryDir() + "/mibs";
   smiSetPath(path.c_str());
 
   int checked_lines = 0, mismatches = 0, unresolved_modules = 0, missing_includes = 0;
@@ -241,7 +263,7 @@ TEST(MosyCorpus, RfcFolderCompilesToResolvableDefs) {
       ADD_FAILURE() << m << ": " << resolver.failure();
       continue;
     }
-    const char* loaded = smiLoadModule((src + "/" + m + ".my").c_str());
+    const char* loaded = smiLoadModule((ref + "/" + m + ".my").c_str());
     SmiModule* module = loaded ? smiGetModule(loaded) : nullptr;
     ASSERT_NE(module, nullptr) << m;
     for (const auto& [name, oid] : oids) {

@@ -67,6 +67,9 @@ int CopyFile(const std::string& from, const std::string& to);
 // unlink. Returns 0 or errno.
 int RemoveFile(const std::string& path);
 
+// rmdir of one empty directory. Returns 0 or errno.
+int RemoveDirectory(const std::string& path);
+
 // rename. Returns 0 or errno.
 int RenameFile(const std::string& from, const std::string& to);
 

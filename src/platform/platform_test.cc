@@ -104,6 +104,12 @@ TEST(FileOpsTest, AccessMkdirCopyRenameStat) {
   EXPECT_EQ(platform::RenameFile(t.Sub("dst"), t.Sub("moved")), 0);
   EXPECT_EQ(platform::RemoveFile(t.Sub("moved")), 0);
   EXPECT_EQ(platform::RemoveFile(t.Sub("moved")), ENOENT);
+  ASSERT_EQ(platform::MakeDirectory(t.Sub("dir")), 0);
+  WriteFile(t.Sub("dir/f"), "x");
+  EXPECT_EQ(platform::RemoveDirectory(t.Sub("dir")), ENOTEMPTY);
+  EXPECT_EQ(platform::RemoveFile(t.Sub("dir/f")), 0);
+  EXPECT_EQ(platform::RemoveDirectory(t.Sub("dir")), 0);
+  EXPECT_EQ(platform::RemoveDirectory(t.Sub("dir")), ENOENT);
   EXPECT_EQ(platform::StatFile(t.Sub("moved"), &st), ENOENT);
 }
 

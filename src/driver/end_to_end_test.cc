@@ -2,6 +2,7 @@
 // build made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -392,6 +393,17 @@ TEST(EndToEndTest, WholeCorpusMerged) {
   const auto undefined = Matches(log, "\nUndefined --> ([^\n]+)\n");
   std::printf("[OK] %zu, [NG] %zu, Undefined %zu\n", ok.size(), ng.size(), undefined.size());
   EXPECT_GE(ok.size(), 630u);
+  // A header without a blank before BEGIN is a header.
+  EXPECT_NE(std::find(ok.begin(), ok.end(), "SAVI-MIB"), ok.end());
+  // Modules whose IMPORTS clause has no closing ";" are named, not lost.
+  const std::string no_phrase =
+      " is not processed because \"Definition phrase\" doesn't exist in the file.\n";
+  EXPECT_EQ(r.err, "README" + no_phrase + "juniper-README" + no_phrase + "net-snmp-README" +
+                       no_phrase +
+                       "DPI20-MIB.my is not compiled because its IMPORTS clause has no closing "
+                       "\";\".\n"
+                       "VELOCITY-TYPES.my is not compiled because its IMPORTS clause has no "
+                       "closing \";\".\n");
   // Syntax errors (HPR-MIB, TCPIPX-MIB, VELOCITY-MIB) and an importer of one of them.
   EXPECT_EQ(std::set<std::string>(ng.begin(), ng.end()),
             (std::set<std::string>{"HPR-IP-MIB", "HPR-MIB", "TCPIPX-MIB", "VELOCITY-MIB"}));

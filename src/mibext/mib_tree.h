@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "mibext/mibext.h"
 
@@ -38,6 +39,11 @@ struct ExMibRecord;
 // so an ordered map of them finds it by lower_bound. A node inserted that way is itself a
 // new maximum and leaves every other one a maximum, so only nodes present when the index
 // was built (the standard rows) can be non-maxima, and they never move.
+//
+// Those non-maxima are why a node with a given OID may stand after the node that
+// FirstNotLess returns: "sysObjectID" (1.3.6.1.2.1.1.2) after "sysServices" (...1.7),
+// "ifInOctets" (...2.2.1.10) after "ifDescr" (...2.2.1.2). The set of every OID in the
+// tree answers whether an OID is present in one lookup.
 class MibTreeIndex {
  public:
   // Indexes the list as it stands.
@@ -48,6 +54,8 @@ class MibTreeIndex {
   // when every node is smaller.
   MibTreeNode* FirstNotLess(std::string_view oid, MibTreeNode** prev) const;
   MibTreeNode* Tail() const { return tail_; }
+  // True when a node of the tree has the OID `oid`.
+  bool HasOid(std::string_view oid) const { return oids_.contains(oid); }
   // First node from the head whose name equals `name`, or null.
   MibTreeNode* FindByName(std::string_view name) const;
 
@@ -64,6 +72,7 @@ class MibTreeIndex {
   bool StandsBefore(const MibTreeNode* node, const MibTreeNode* other) const;
 
   std::map<std::string_view, Maximum> maxima_;
+  std::unordered_set<std::string_view> oids_;
   std::unordered_map<std::string_view, MibTreeNode*> first_by_name_;
   // The maximum that opens the run a non-maximum node belongs to, and its offset in it.
   std::unordered_map<const MibTreeNode*, std::pair<const MibTreeNode*, int>> runs_;

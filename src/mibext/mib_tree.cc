@@ -111,7 +111,7 @@ void SnmpFreeMib(MibTree* tree) {
 
 void MibTreeIndex::Clear() {
   maxima_.clear();
-  oids_.clear();
+  non_maximum_oids_.clear();
   first_by_name_.clear();
   runs_.clear();
   tail_ = nullptr;
@@ -130,8 +130,8 @@ void MibTreeIndex::Build(MibTreeNode* head) {
       offset = 0;
     } else {
       runs_[n] = {run, ++offset};
+      non_maximum_oids_.insert(dot);
     }
-    oids_.insert(dot);
     first_by_name_.try_emplace(n->mib, n);
     tail_ = n;
   }
@@ -168,7 +168,6 @@ void MibTreeIndex::NoteInserted(MibTreeNode* node, MibTreeNode* prev, MibTreeNod
     if (it != maxima_.end()) it->second.prev = node;
   }
   maxima_.emplace(std::string_view(node->dot), Maximum{node, prev});
-  oids_.insert(std::string_view(node->dot));
   auto [it, inserted] = first_by_name_.try_emplace(std::string_view(node->mib), node);
   if (!inserted && StandsBefore(node, it->second)) it->second = node;
 }

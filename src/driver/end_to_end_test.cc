@@ -279,9 +279,72 @@ void MergeCorpus(const std::string& corpus, const std::string& in) {
   }
 }
 
+// The object names and OIDs of a .MIB file's lines ("name", "oid", "t", "a" CR LF), in
+// file order.
+std::vector<std::pair<std::string, std::string>> MibObjects(const std::string& mib) {
+  std::vector<std::pair<std::string, std::string>> objects;
+  static const std::regex line("\"([^\"]*)\", \"([^\"]*)\", \"[a-z]\", \"[nrw]\"\r\n");
+  for (auto it = std::sregex_iterator(mib.begin(), mib.end(), line); it != std::sregex_iterator();
+       ++it) {
+    objects.emplace_back((*it)[1], (*it)[2]);
+  }
+  return objects;
+}
+
+// Every .MIB file of the compiled modules `ok` holds each OID once and is exactly the tree
+// that the module's .DEFS files describe: the standard rows, then every object whose OID is
+// new, under the name it was first loaded with. The module's own objects have the OIDs
+// libsmi gives them, so nothing but the repeats left the files.
+void ExpectMibFilesHoldEachOidOnce(const std::string& out, const std::string& work,
+                                   const std::vector<std::string>& ok) {
+  smiInit(nullptr);
+  smiSetErrorLevel(0);
+  smiSetFlags(SMI_FLAG_NODESCR);
+  const std::string path = out + ":" + testing_support::BinaryDir() + "/mibs";
+  smiSetPath(path.c_str());
+  std::size_t lines = 0, own_objects = 0;
+  int repeats = 0, other_trees = 0, libsmi_differences = 0;
+  for (const std::string& name : ok) {
+    const std::string file = UpperCase(name) + ".MIB";
+    const auto objects = MibObjects(ReadFile(work + "/" + file));
+    lines += objects.size();
+    std::map<std::string, std::string> by_oid;
+    for (const auto& [object, oid] : objects) {
+      if (!by_oid.emplace(oid, object).second && ++repeats <= 20) {
+        ADD_FAILURE() << file << ": " << oid << " as " << by_oid[oid] << " and as " << object;
+      }
+    }
+    testing_support::DefsResolver resolver({work, testing_support::BinaryDir() + "/mib"});
+    std::map<std::string, std::string> own;
+    if (!resolver.Load(name, &own)) {
+      ADD_FAILURE() << name << ": " << resolver.failure();
+      continue;
+    }
+    if (by_oid != resolver.tree() && ++other_trees <= 20) {
+      auto [got, want] = std::mismatch(by_oid.begin(), by_oid.end(), resolver.tree().begin(),
+                                       resolver.tree().end());
+      ADD_FAILURE() << file << " differs from its .DEFS files first at "
+                    << (got == by_oid.end() ? "(end)" : got->first + " " + got->second)
+                    << ", expected "
+                    << (want == resolver.tree().end() ? "(end)" : want->first + " " + want->second);
+    }
+    own_objects += own.size();
+    for (const std::string& difference :
+         testing_support::LibsmiOidDifferences(out + "/" + name + ".my", own)) {
+      if (++libsmi_differences <= 20) ADD_FAILURE() << difference;
+    }
+  }
+  smiExit();
+  std::printf(".MIB files: %zu, lines: %zu, own objects compared with libsmi: %zu\n", ok.size(),
+              lines, own_objects);
+  EXPECT_EQ(repeats, 0);
+  EXPECT_EQ(other_trees, 0);
+  EXPECT_EQ(libsmi_differences, 0);
+}
+
 // The modules of the merged corpus that fail or stay unplaced are the corpus's own faults:
 // syntax errors, a commented-out object still referenced, imports of modules that are
-// absent or misspelt, and their importers.
+// absent or misspelt, and their importers. The .MIB files of the others hold each OID once.
 TEST(EndToEndTest, WholeCorpusMerged) {
   const std::string corpus = testing_support::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "../shared/corpus is absent";
@@ -313,79 +376,7 @@ TEST(EndToEndTest, WholeCorpusMerged) {
   for (const std::string& name : ok) {
     EXPECT_TRUE(fs::exists(t.Sub("work/" + UpperCase(name) + ".DEFS"))) << name;
   }
-}
-
-// The object names and OIDs of a .MIB file's lines ("name", "oid", "t", "a" CR LF), in
-// file order.
-std::vector<std::pair<std::string, std::string>> MibObjects(const std::string& mib) {
-  std::vector<std::pair<std::string, std::string>> objects;
-  static const std::regex line("\"([^\"]*)\", \"([^\"]*)\", \"[a-z]\", \"[nrw]\"\r\n");
-  for (auto it = std::sregex_iterator(mib.begin(), mib.end(), line); it != std::sregex_iterator();
-       ++it) {
-    objects.emplace_back((*it)[1], (*it)[2]);
-  }
-  return objects;
-}
-
-// Every .MIB file of the merged corpus holds each OID once and is exactly the tree that the
-// module's .DEFS files describe: the standard rows, then every object whose OID is new,
-// under the name it was first loaded with. The module's own objects have the OIDs libsmi
-// gives them, so nothing but the repeats left the files.
-TEST(EndToEndTest, MergedCorpusMibFilesHoldEachOidOnce) {
-  const std::string corpus = testing_support::CorpusDir();
-  if (corpus.empty()) GTEST_SKIP() << "../shared/corpus is absent";
-  TempDir t;
-  MergeCorpus(corpus, t.Sub("in"));
-  MakeDirs(t.Sub("out"));
-  MakeDirs(t.Sub("work"));
-  RunResult r = RunTool({t.Sub("in"), "-o", t.Sub("out"), "-w", t.Sub("work")});
-  ASSERT_EQ(r.exit_code, 0);
-  const auto ok = Matches(ReadFile(t.Sub("out/mib.log")), "\n([^ \n]+) \\[OK\\](?=\n)");
-  ASSERT_GE(ok.size(), 600u);
-
-  smiInit(nullptr);
-  smiSetErrorLevel(0);
-  smiSetFlags(SMI_FLAG_NODESCR);
-  const std::string path = t.Sub("out") + ":" + testing_support::BinaryDir() + "/mibs";
-  smiSetPath(path.c_str());
-  std::size_t lines = 0, own_objects = 0;
-  int repeats = 0, other_trees = 0, libsmi_differences = 0;
-  for (const std::string& name : ok) {
-    const std::string file = UpperCase(name) + ".MIB";
-    const auto objects = MibObjects(ReadFile(t.Sub("work/" + file)));
-    lines += objects.size();
-    std::map<std::string, std::string> by_oid;
-    for (const auto& [object, oid] : objects) {
-      if (!by_oid.emplace(oid, object).second && ++repeats <= 20) {
-        ADD_FAILURE() << file << ": " << oid << " as " << by_oid[oid] << " and as " << object;
-      }
-    }
-    testing_support::DefsResolver resolver({t.Sub("work"), testing_support::BinaryDir() + "/mib"});
-    std::map<std::string, std::string> own;
-    if (!resolver.Load(name, &own)) {
-      ADD_FAILURE() << name << ": " << resolver.failure();
-      continue;
-    }
-    if (by_oid != resolver.tree() && ++other_trees <= 20) {
-      auto [got, want] = std::mismatch(by_oid.begin(), by_oid.end(), resolver.tree().begin(),
-                                       resolver.tree().end());
-      ADD_FAILURE() << file << " differs from its .DEFS files first at "
-                    << (got == by_oid.end() ? "(end)" : got->first + " " + got->second)
-                    << ", expected "
-                    << (want == resolver.tree().end() ? "(end)" : want->first + " " + want->second);
-    }
-    own_objects += own.size();
-    for (const std::string& difference :
-         testing_support::LibsmiOidDifferences(t.Sub("out/" + name + ".my"), own)) {
-      if (++libsmi_differences <= 20) ADD_FAILURE() << difference;
-    }
-  }
-  smiExit();
-  std::printf(".MIB files: %zu, lines: %zu, own objects compared with libsmi: %zu\n", ok.size(),
-              lines, own_objects);
-  EXPECT_EQ(repeats, 0);
-  EXPECT_EQ(other_trees, 0);
-  EXPECT_EQ(libsmi_differences, 0);
+  ExpectMibFilesHoldEachOidOnce(t.Sub("out"), t.Sub("work"), ok);
 }
 
 }  // namespace

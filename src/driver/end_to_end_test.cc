@@ -10,8 +10,11 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "mosy/defs_resolver.h"
+#include "mosy/smi_api.h"
 #include "testing/test_support.h"
 
 using testing_support::ListNames;
@@ -363,22 +366,102 @@ std::vector<std::string> Matches(const std::string& text, const std::string& pat
   return found;
 }
 
-// Every real-world module set at once, as a user would merge them. The modules that fail
-// or stay unplaced are the corpus's own faults: syntax errors, the import of a module
-// that is absent, and their importers.
+std::string UpperCase(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Every real-world module set at once, copied into `in` as a user would merge them: a file
+// name that is taken already gets its folder's name in front.
+void MergeCorpus(const std::string& corpus, const std::string& in) {
+  MakeDirs(in);
+  for (const char* folder : {"rfc", "net-snmp", "juniper", "arista"}) {
+    for (const auto& e : fs::directory_iterator(corpus + "/" + folder)) {
+      fs::path target = fs::path(in) / e.path().filename();
+      if (fs::exists(target))
+        target = fs::path(in) / (std::string(folder) + "-" + e.path().filename().string());
+      fs::copy_file(e.path(), target);
+    }
+  }
+}
+
+// The object names and OIDs of a .MIB file's lines ("name", "oid", "t", "a" CR LF), in
+// file order.
+std::vector<std::pair<std::string, std::string>> MibObjects(const std::string& mib) {
+  std::vector<std::pair<std::string, std::string>> objects;
+  static const std::regex line("\"([^\"]*)\", \"([^\"]*)\", \"[a-z]\", \"[nrw]\"\r\n");
+  for (auto it = std::sregex_iterator(mib.begin(), mib.end(), line); it != std::sregex_iterator();
+       ++it) {
+    objects.emplace_back((*it)[1], (*it)[2]);
+  }
+  return objects;
+}
+
+// Every .MIB file of the compiled modules `ok` holds each OID once and is exactly the tree
+// that the module's .DEFS files describe: the standard rows, then every object whose OID is
+// new, under the name it was first loaded with. The module's own objects have the OIDs
+// libsmi gives them, so nothing but the repeats left the files.
+void ExpectMibFilesHoldEachOidOnce(const std::string& out, const std::string& work,
+                                   const std::string& ref, const std::vector<std::string>& ok) {
+  std::vector<std::string> modules;
+  for (const std::string& f : ListNames(out)) {
+    if (f.size() > 3 && f.compare(f.size() - 3, 3, ".my") == 0)
+      modules.push_back(f.substr(0, f.size() - 3));
+  }
+  testing_support::WriteRenamedReferenceSources(out, modules, ref);
+  smiInit(nullptr);
+  smiSetErrorLevel(0);
+  smiSetFlags(SMI_FLAG_NODESCR);
+  const std::string path = ref + ":" + testing_support::BinaryDir() + "/mibs";
+  smiSetPath(path.c_str());
+  std::size_t lines = 0, own_objects = 0;
+  int repeats = 0, other_trees = 0, libsmi_differences = 0;
+  for (const std::string& name : ok) {
+    const std::string file = UpperCase(name) + ".MIB";
+    const auto objects = MibObjects(ReadFile(work + "/" + file));
+    lines += objects.size();
+    std::map<std::string, std::string> by_oid;
+    for (const auto& [object, oid] : objects) {
+      if (!by_oid.emplace(oid, object).second && ++repeats <= 20) {
+        ADD_FAILURE() << file << ": " << oid << " as " << by_oid[oid] << " and as " << object;
+      }
+    }
+    testing_support::DefsResolver resolver({work, testing_support::BinaryDir() + "/mib"});
+    std::map<std::string, std::string> own;
+    if (!resolver.Load(name, &own)) {
+      ADD_FAILURE() << name << ": " << resolver.failure();
+      continue;
+    }
+    if (by_oid != resolver.tree() && ++other_trees <= 20) {
+      auto [got, want] = std::mismatch(by_oid.begin(), by_oid.end(), resolver.tree().begin(),
+                                       resolver.tree().end());
+      ADD_FAILURE() << file << " differs from its .DEFS files first at "
+                    << (got == by_oid.end() ? "(end)" : got->first + " " + got->second)
+                    << ", expected "
+                    << (want == resolver.tree().end() ? "(end)" : want->first + " " + want->second);
+    }
+    own_objects += own.size();
+    for (const std::string& difference :
+         testing_support::LibsmiOidDifferences(ref + "/" + name + ".my", own)) {
+      if (++libsmi_differences <= 20) ADD_FAILURE() << difference;
+    }
+  }
+  smiExit();
+  std::printf(".MIB files: %zu, lines: %zu, own objects compared with libsmi: %zu\n", ok.size(),
+              lines, own_objects);
+  EXPECT_EQ(repeats, 0);
+  EXPECT_EQ(other_trees, 0);
+  EXPECT_EQ(libsmi_differences, 0);
+}
+
+// The modules of the merged corpus that fail or stay unplaced are the corpus's own faults:
+// syntax errors, a commented-out object still referenced, imports of modules that are
+// absent or misspelt, and their importers. The .MIB files of the others hold each OID once.
 TEST(EndToEndTest, WholeCorpusMerged) {
   const std::string corpus = testing_support::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "../shared/corpus is absent";
   TempDir t;
-  MakeDirs(t.Sub("in"));
-  for (const char* folder : {"rfc", "net-snmp", "juniper", "arista"}) {
-    for (const auto& e : fs::directory_iterator(corpus + "/" + folder)) {
-      fs::path target = fs::path(t.Sub("in")) / e.path().filename();
-      if (fs::exists(target))
-        target = fs::path(t.Sub("in")) / (std::string(folder) + "-" + e.path().filename().string());
-      fs::copy_file(e.path(), target);
-    }
-  }
+  MergeCorpus(corpus, t.Sub("in"));
   const auto before = Snapshot(t.Sub("in"));
   MakeDirs(t.Sub("out"));
   MakeDirs(t.Sub("work"));
@@ -414,10 +497,9 @@ TEST(EndToEndTest, WholeCorpusMerged) {
   }
   // Every module compiled into the work directory, under its upper-cased name.
   for (const std::string& name : ok) {
-    std::string upper = name;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    EXPECT_TRUE(fs::exists(t.Sub("work/" + upper + ".DEFS"))) << name;
+    EXPECT_TRUE(fs::exists(t.Sub("work/" + UpperCase(name) + ".DEFS"))) << name;
   }
+  ExpectMibFilesHoldEachOidOnce(t.Sub("out"), t.Sub("work"), t.Sub("ref"), ok);
 }
 
 }  // namespace

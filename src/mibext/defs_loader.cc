@@ -461,8 +461,13 @@ int SnmpExMibMakeOid(ConvertErrorInfo* info, const MibTree& tree, ExMibRecord* r
 int SnmpExtentionMibLoad(MibTree* tree, const ExMibRecord& record, ConvertErrorInfo* info) {
   MibTreeNode* prev = nullptr;
   MibTreeNode* next = tree->index.FirstNotLess(record.oid, &prev);
-  // An OID already in the tree keeps the node that is there.
-  if (next != nullptr && next->dot == record.oid) return 1;
+  // An OID already in the tree (a standard row, an object of an included file or an
+  // earlier record of this file) keeps the node that is there, with its place and name:
+  // the node where the walk stops, or a standard row out of text order further down,
+  // which the walk passes.
+  if ((next != nullptr && next->dot == record.oid) || tree->index.IsNonMaximumOid(record.oid)) {
+    return 1;
+  }
   MibTreeNode** place = prev != nullptr ? &prev->next : &tree->head;
   if (!SnmpExAddMib(info, record, place)) {
     LogError("SnmpExtentionMibLoad,SnmpExAddMib error");

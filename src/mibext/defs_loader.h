@@ -47,7 +47,8 @@ int SnmpExMibLoad(ConvertErrorInfo* info, const char* line, ExMibRecord** slot);
 int SnmpExMibMakeOid(ConvertErrorInfo* info, const MibTree& tree, ExMibRecord* records);
 // Connects a record to its parent in the tree.
 int SnmpStdConnectChk(ExMibRecord* record, const MibTree& tree, ConvertErrorInfo* info);
-// Inserts a resolved record into the tree by OID text order.
+// Inserts a resolved record into the tree by OID text order; a record whose OID is in the
+// tree already adds nothing.
 int SnmpExtentionMibLoad(MibTree* tree, const ExMibRecord& record, ConvertErrorInfo* info);
 
 void SnmpExFreeMib(ExMibRecord* records);

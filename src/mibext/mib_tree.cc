@@ -111,6 +111,7 @@ void SnmpFreeMib(MibTree* tree) {
 
 void MibTreeIndex::Clear() {
   maxima_.clear();
+  non_maximum_oids_.clear();
   first_by_name_.clear();
   runs_.clear();
   tail_ = nullptr;
@@ -129,6 +130,7 @@ void MibTreeIndex::Build(MibTreeNode* head) {
       offset = 0;
     } else {
       runs_[n] = {run, ++offset};
+      non_maximum_oids_.insert(dot);
     }
     first_by_name_.try_emplace(n->mib, n);
     tail_ = n;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "mibext/mibext.h"
 
@@ -38,6 +39,12 @@ struct ExMibRecord;
 // so an ordered map of them finds it by lower_bound. A node inserted that way is itself a
 // new maximum and leaves every other one a maximum, so only nodes present when the index
 // was built (the standard rows) can be non-maxima, and they never move.
+//
+// So an OID is in the tree when FirstNotLess returns a node with that very OID (every
+// maximum), or when it is one of the non-maxima, which FirstNotLess never returns: a node
+// before them has a greater text, "sysServices" (1.3.6.1.2.1.1.7) before "sysObjectID"
+// (...1.2), "ifDescr" (...2.2.1.2) before "ifInOctets" (...2.2.1.10). The non-maxima are
+// the few standard rows out of text order, so their set stays small whatever is loaded.
 class MibTreeIndex {
  public:
   // Indexes the list as it stands.
@@ -48,6 +55,8 @@ class MibTreeIndex {
   // when every node is smaller.
   MibTreeNode* FirstNotLess(std::string_view oid, MibTreeNode** prev) const;
   MibTreeNode* Tail() const { return tail_; }
+  // True when `oid` is the OID of a node that is not a maximum.
+  bool IsNonMaximumOid(std::string_view oid) const { return non_maximum_oids_.contains(oid); }
   // First node from the head whose name equals `name`, or null.
   MibTreeNode* FindByName(std::string_view name) const;
 
@@ -64,6 +73,7 @@ class MibTreeIndex {
   bool StandsBefore(const MibTreeNode* node, const MibTreeNode* other) const;
 
   std::map<std::string_view, Maximum> maxima_;
+  std::unordered_set<std::string_view> non_maximum_oids_;
   std::unordered_map<std::string_view, MibTreeNode*> first_by_name_;
   // The maximum that opens the run a non-maximum node belongs to, and its offset in it.
   std::unordered_map<const MibTreeNode*, std::pair<const MibTreeNode*, int>> runs_;

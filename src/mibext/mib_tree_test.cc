@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -106,19 +107,24 @@ TEST(SetConvertErrorTest, MsgIsCutAt257AndCleared) {
 
 struct RefNode {
   std::string mib, dot;
+  bool repeat = false;  // its OID was in the list already when it was inserted
 };
 
-// Stops at the first node from the head whose text is not smaller.
+// The plain walk: stops at the first node from the head whose text is not smaller, and
+// drops the record when that node has the same text. Marks what it inserts with an OID
+// that stands further down the list already.
 void RefInsert(std::vector<RefNode>* list, const std::string& mib, const std::string& oid) {
+  bool repeat = false;
+  for (const RefNode& n : *list) repeat = repeat || n.dot == oid;
   for (std::size_t i = 0; i < list->size(); ++i) {
     int c = std::strcmp((*list)[i].dot.c_str(), oid.c_str());
     if (c == 0) return;
     if (c > 0) {
-      list->insert(list->begin() + static_cast<std::ptrdiff_t>(i), RefNode{mib, oid});
+      list->insert(list->begin() + static_cast<std::ptrdiff_t>(i), RefNode{mib, oid, repeat});
       return;
     }
   }
-  list->push_back(RefNode{mib, oid});
+  list->push_back(RefNode{mib, oid, repeat});
 }
 
 const RefNode* RefFindByName(const std::vector<RefNode>& list, const std::string& name) {
@@ -128,9 +134,11 @@ const RefNode* RefFindByName(const std::vector<RefNode>& list, const std::string
   return nullptr;
 }
 
+// The tree must be the plain walk's list without the nodes it marked as repeats: every
+// record with a new OID where the walk puts it, none whose OID was there.
 class IndexAgainstWalkTest : public ::testing::TestWithParam<int> {};
 
-TEST_P(IndexAgainstWalkTest, SameListAndSameFirstByName) {
+TEST_P(IndexAgainstWalkTest, SameListWithoutRepeatsAndSameFirstByName) {
   std::mt19937 rng(static_cast<unsigned>(GetParam()));
   ConvertErrorInfo info{};
   MibTree tree;
@@ -159,6 +167,8 @@ TEST_P(IndexAgainstWalkTest, SameListAndSameFirstByName) {
   for (int i = 0; i < 20; ++i) names.push_back("n" + std::to_string(i));
 
   for (int step = 0; step < 3000; ++step) {
+    // A quarter of the records take a present OID as it is, many of them a start node
+    // that the walk passes without stopping (the unsorted part of the start).
     std::string oid = prefixes[rng() % prefixes.size()];
     int arcs = static_cast<int>(rng() % 4);
     for (int a = 0; a < arcs; ++a) oid += "." + std::to_string(rng() % 13);
@@ -172,19 +182,33 @@ TEST_P(IndexAgainstWalkTest, SameListAndSameFirstByName) {
     RefInsert(&ref, rec.mib, oid);
   }
 
+  std::vector<RefNode> want;
+  std::size_t repeats = 0;
+  for (const RefNode& n : ref) {
+    if (n.repeat) {
+      ++repeats;
+    } else {
+      want.push_back(n);
+    }
+  }
+  // The plain walk does insert repeats here, so the comparison below shows they are gone.
+  EXPECT_GT(repeats, 0u);
+
+  std::set<std::string> seen;
   std::size_t i = 0;
   for (const MibTreeNode* n = tree.head; n != nullptr; n = n->next, ++i) {
-    ASSERT_LT(i, ref.size());
-    ASSERT_EQ(n->dot, ref[i].dot) << i;
-    ASSERT_EQ(n->mib, ref[i].mib) << i;
+    ASSERT_LT(i, want.size());
+    ASSERT_EQ(n->dot, want[i].dot) << i;
+    ASSERT_EQ(n->mib, want[i].mib) << i;
+    EXPECT_TRUE(seen.insert(n->dot).second) << "OID twice: " << n->dot;
   }
-  EXPECT_EQ(i, ref.size());
+  EXPECT_EQ(i, want.size());
   for (const std::string& name : names) {
-    const RefNode* want = RefFindByName(ref, name);
+    const RefNode* expected = RefFindByName(want, name);
     const MibTreeNode* got = tree.index.FindByName(name);
-    ASSERT_EQ(got == nullptr, want == nullptr) << name;
+    ASSERT_EQ(got == nullptr, expected == nullptr) << name;
     if (got != nullptr) {
-      EXPECT_EQ(got->dot, want->dot) << name;
+      EXPECT_EQ(got->dot, expected->dot) << name;
     }
   }
   SnmpFreeMib(&tree);

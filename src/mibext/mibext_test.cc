@@ -153,6 +153,46 @@ TEST_F(ConvertTest, OidOfAStandardRowKeepsTheStandardNode) {
             StdWith("interfaces", "\"sysOther\", \"1.3.6.1.2.1.1.99\", \"n\", \"n\"\r\n"));
 }
 
+// A record whose OID is in the tree adds no line, even where the walk passes that node
+// without stopping: "sysObjectID" stands after "sysServices", "ifInOctets" after "ifDescr".
+// The node that came first keeps its place and name; the other records go where the walk
+// puts them.
+TEST_F(ConvertTest, AnOidAlreadyInTheTreeAddsNoLine) {
+  WriteFile(WorkPath() + "/A-MIB.DEFS", "alphaRoot enterprises.7\n");
+  WriteFile(WorkPath() + "/B-MIB.DEFS",
+            "betaRoot enterprises.7\nbetaLeaf betaRoot.1 Counter read-only mandatory\n");
+  struct Case {
+    const char* what;
+    const char* defs;
+    std::string expected;
+  } cases[] = {
+      {"a standard row out of text order",
+       "sysObjectID system.2 ObjectID read-only mandatory\nmySysObjectID system.2\n", kStdMibText},
+      {"a column of ifEntry",
+       "ifInOctets ifEntry.10 Counter read-only mandatory\n"
+       "ifNewColumn ifEntry.23 Counter read-only mandatory\n",
+       StdWith("ifType", "\"ifNewColumn\", \"1.3.6.1.2.1.2.2.1.23\", \"c\", \"r\"\r\n")},
+      {"two included files, the first loaded wins", "-- include A-MIB\n-- include B-MIB\n",
+       StdWith("joint-iso-ccitt",
+               "\"alphaRoot\", \"1.3.6.1.4.1.7\", \"n\", \"n\"\r\n"
+               "\"betaLeaf\", \"1.3.6.1.4.1.7.1\", \"c\", \"r\"\r\n")},
+      {"the same two in the other order", "-- include B-MIB\n-- include A-MIB\n",
+       StdWith("joint-iso-ccitt",
+               "\"betaRoot\", \"1.3.6.1.4.1.7\", \"n\", \"n\"\r\n"
+               "\"betaLeaf\", \"1.3.6.1.4.1.7.1\", \"c\", \"r\"\r\n")},
+      {"the module's own records repeat an OID",
+       "myRoot enterprises.42\n"
+       "myInPkts snmp.1 Counter read-only mandatory\n"
+       "myRootAgain enterprises.42\n"
+       "myChild myRootAgain.1\n"
+       "myInPktsAgain snmp.1\n",
+       StdWith("joint-iso-ccitt",
+               "\"myRoot\", \"1.3.6.1.4.1.42\", \"n\", \"n\"\r\n"
+               "\"myChild\", \"1.3.6.1.4.1.42.1\", \"n\", \"n\"\r\n")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Convert(c.defs), c.expected) << c.what;
+}
+
 TEST_F(ConvertTest, TypeLinesWithTwoAndThreeFields) {
   std::string defs =
       "%tc TwoOnly Counter\n"

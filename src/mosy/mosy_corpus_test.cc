@@ -6,50 +6,19 @@
 
 #include <cctype>
 #include <cstdio>
-#include <functional>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "mosy/defs_resolver.h"
 #include "mosy/imports_clause.h"
 #include "mosy/smi_api.h"
-#include "tables/module_renames.h"
 #include "testing/test_support.h"
 
 namespace {
 
 using testing_support::ReadFile;
-
-const char* const kStandardRows[][2] = {
-#include "mosy/standard_rows.inc"
-};
-
-const char* const kConverterTypes[] = {
-    "INTEGER",        "OCTET",       "ObjectID",   "DisplayString", "OctetString", "IpAddress",
-    "NetworkAddress", "ClnpAddress", "Counter",    "Gauge",         "TimeTicks",   "PhysAddress",
-    "Aggregate",      "Opaque",      "UInteger32", "Integer32",     "Counter32",   "Gauge32",
-    "Counter64",      "BitString",   "Unsigned32"};
-
-std::vector<std::string> Split(const std::string& line) {
-  std::vector<std::string> out;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    std::size_t j = line.find(' ', i);
-    if (j == std::string::npos) j = line.size();
-    out.push_back(line.substr(i, j - i));
-    i = j + 1;
-  }
-  return out;
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
 
 // The module name of a MIB file: the word before the first "DEFINITIONS".
 std::string ModuleName(const std::string& text) {
@@ -66,107 +35,6 @@ std::string ModuleName(const std::string& text) {
     p = text.find("DEFINITIONS", p + 1);
   }
   return "";
-}
-
-// One conversion's view of the tree, built the way the converter builds it.
-class Resolver {
- public:
-  Resolver(std::vector<std::string> dirs) : dirs_(std::move(dirs)) {
-    for (const auto& row : kStandardRows) Insert(row[0], row[1]);
-    for (const char* t : kConverterTypes) types_.insert(t);
-  }
-
-  // Loads a module's .DEFS and its includes; fills `own` with its records' OIDs.
-  bool Load(const std::string& module, std::map<std::string, std::string>* own) {
-    if (!loaded_.insert(Upper(module)).second) return true;
-    std::string text;
-    for (const std::string& d : dirs_) {
-      text = ReadFile(d + "/" + module + ".DEFS");
-      if (!text.empty()) break;
-    }
-    if (text.empty()) return Fail("2012 no .DEFS for " + module);
-    std::vector<std::pair<std::string, std::string>> parents;  // name -> parent.dot
-    std::map<std::string, std::string> parent_of, dot_of;
-    std::vector<std::string> order;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.rfind("-- include ", 0) == 0) {
-        if (!Load(line.substr(11), nullptr)) return false;
-        continue;
-      }
-      if (line.rfind("--", 0) == 0 || line.empty()) continue;
-      if (line.rfind("%tc", 0) == 0) {
-        auto f = Split(line);
-        if (f.size() < 4)
-          return Fail(module + ": %tc line without a field after the base: " + line);
-        if (!types_.count(f[2])) return Fail("2013 " + module + ": base type " + f[2]);
-        types_.insert(f[1]);
-        continue;
-      }
-      if (line[0] == '%') return Fail(module + ": unexpected directive " + line);
-      auto f = Split(line);
-      if (f.size() != 2 && f.size() < 5) return Fail(module + ": malformed object line: " + line);
-      std::size_t dot = f[1].find('.');
-      if (dot == std::string::npos) return Fail(module + ": no parent.arc: " + line);
-      if (f.size() == 2 && line.back() == ' ') return Fail(module + ": trailing blank: " + line);
-      parent_of[f[0]] = f[1].substr(0, dot);
-      dot_of[f[0]] = f[1].substr(dot + 1);
-      order.push_back(f[0]);
-    }
-    std::map<std::string, std::string> oids;
-    std::function<bool(const std::string&, int)> resolve = [&](const std::string& name, int depth) {
-      if (oids.count(name)) return true;
-      if (depth > 256) return Fail(module + ": parent cycle at " + name);
-      const std::string& parent = parent_of[name];
-      std::string base;
-      if (parent_of.count(parent)) {
-        if (!resolve(parent, depth + 1)) return false;
-        base = oids[parent];
-      } else {
-        auto it = by_name_.find(parent);
-        if (it == by_name_.end()) return Fail("2011 " + module + ": " + name + " under " + parent);
-        if (it->second.size() > 1) return Fail(module + ": ambiguous parent " + parent);
-        base = *it->second.begin();
-      }
-      oids[name] = base + "." + dot_of[name];
-      return true;
-    };
-    for (const std::string& name : order) {
-      if (!resolve(name, 0)) return false;
-    }
-    for (const std::string& name : order) Insert(name, oids[name]);
-    if (own) *own = oids;
-    return true;
-  }
-
-  const std::string& failure() const { return failure_; }
-
- private:
-  bool Fail(const std::string& text) {
-    if (failure_.empty()) failure_ = text;
-    return false;
-  }
-  void Insert(const std::string& name, const std::string& oid) {
-    if (!by_oid_.emplace(oid, name).second) return;  // an OID already present is dropped
-    by_name_[name].insert(oid);
-  }
-
-  std::vector<std::string> dirs_;
-  std::set<std::string> loaded_;
-  std::set<std::string> types_;
-  std::map<std::string, std::string> by_oid_;
-  std::map<std::string, std::set<std::string>> by_name_;
-  std::string failure_;
-};
-
-std::string OidText(const SmiNode* n) {
-  std::string s;
-  for (unsigned int i = 0; i < n->oidlen; ++i) {
-    if (i) s += '.';
-    s += std::to_string(n->oid[i]);
-  }
-  return s;
 }
 
 TEST(MosyCorpus, RfcFolderCompilesToResolvableDefs) {
@@ -226,22 +94,7 @@ TEST(MosyCorpus, RfcFolderCompilesToResolvableDefs) {
   // libsmi's own view, for reference, of sources that import from the module that mosy
   // takes in place of an old or misspelled name.
   std::string ref = dir.Sub("ref");
-  testing_support::MakeDirs(ref);
-  std::set<std::string> available(modules.begin(), modules.end());
-  for (const std::string& f : testing_support::ListNames(testing_support::BinaryDir() + "/mibs"))
-    available.insert(f.substr(0, f.rfind('.')));
-  for (const std::string& m : modules) {
-    std::string text = ReadFile(src + "/" + m + ".my");
-    std::map<std::string, std::string> renames;
-    for (const std::string& name : mosy::ImportsClauseModules(text)) {
-      const char* replacement = tables::ModuleReplacement(name);
-      if (!available.count(name) && replacement && available.count(replacement))
-        renames[name] = replacement;
-    }
-    std::vector<mosy::RenamedImport> renamed;
-    testing_support::WriteFile(ref + "/" + m + ".my",
-                               mosy::RenameImportedModules(text, renames, &renamed));
-  }
+  testing_support::WriteRenamedReferenceSources(src, modules, ref);
 
   smiInit(nullptr);
   smiSetErrorLevel(0);
@@ -252,7 +105,7 @@ TEST(MosyCorpus, RfcFolderCompilesToResolvableDefs) {
   int checked_lines = 0, mismatches = 0, unresolved_modules = 0, missing_includes = 0;
   for (const std::string& m : modules) {
     if (exit_of[m] != 0 && exit_of[m] != 8) continue;
-    Resolver resolver({work, testing_support::BinaryDir() + "/mib"});
+    testing_support::DefsResolver resolver({work, testing_support::BinaryDir() + "/mib"});
     std::map<std::string, std::string> oids;
     if (!resolver.Load(m, &oids)) {
       if (resolver.failure().rfind("2012", 0) == 0) {
@@ -263,18 +116,10 @@ TEST(MosyCorpus, RfcFolderCompilesToResolvableDefs) {
       ADD_FAILURE() << m << ": " << resolver.failure();
       continue;
     }
-    const char* loaded = smiLoadModule((ref + "/" + m + ".my").c_str());
-    SmiModule* module = loaded ? smiGetModule(loaded) : nullptr;
-    ASSERT_NE(module, nullptr) << m;
-    for (const auto& [name, oid] : oids) {
-      SmiNode* node = smiGetNode(module, name.c_str());
-      ++checked_lines;
-      if (!node || OidText(node) != oid) {
-        if (++mismatches <= 20) {
-          ADD_FAILURE() << m << ": " << name << " resolves to " << oid << ", libsmi says "
-                        << (node ? OidText(node) : "(no node)");
-        }
-      }
+    checked_lines += static_cast<int>(oids.size());
+    for (const std::string& difference :
+         testing_support::LibsmiOidDifferences(ref + "/" + m + ".my", oids)) {
+      if (++mismatches <= 20) ADD_FAILURE() << difference;
     }
   }
   smiExit();

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "driver/log.h"
-#include "driver/run_state.h"
+#include "base/log.h"
+#include "base/run_state.h"
 #include "platform/platform.h"
 #include "scan/scanner.h"
 #include "tables/module_renames.h"

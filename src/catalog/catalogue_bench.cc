@@ -25,7 +25,7 @@
 
 #include "catalog/catalogue.h"
 #include "catalog/ordering.h"
-#include "driver/run_state.h"
+#include "base/run_state.h"
 #include "platform/platform.h"
 #include "scan/scanner.h"
 

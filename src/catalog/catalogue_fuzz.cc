@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "catalog/catalogue.h"
-#include "driver/run_state.h"
+#include "base/run_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

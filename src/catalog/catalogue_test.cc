@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "catalog/ordering.h"
-#include "driver/run_state.h"
+#include "base/run_state.h"
 #include "scan/scanner.h"
 #include "testing/test_support.h"
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "driver/log.h"
-#include "driver/run_state.h"
+#include "base/log.h"
+#include "base/run_state.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "catalog/mib_chktbl.h"
+#include "base/mib_chktbl.h"
 
 using CompileLevel = std::vector<std::string>;
 // Element i is compile level i + 1.

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "driver/log.h"
-#include "driver/run_state.h"
+#include "base/log.h"
+#include "base/run_state.h"
 #include "mibext/mibext.h"
 #include "scan/scanner.h"
 
@@ -98,10 +98,7 @@ int KvMibExWait(const platform::Process& process, int* exit_code, int* sys_error
 }
 
 std::string ModuleBaseName(const std::string& path) {
-  std::size_t sep = path.rfind(kSep);
-  std::string name = sep == std::string::npos ? path : path.substr(sep + 1);
-  std::size_t dot = name.rfind('.');
-  if (dot != std::string::npos) name.resize(dot);
+  std::string name = platform::StripExtension(platform::FileNamePart(path));
   // Names in a multibyte code page keep their bytes: upper-casing would corrupt them.
   for (unsigned char c : name) {
     if (c == 27 || c > 0x80) return name;
@@ -266,8 +263,8 @@ int KvMibExMosyV2(const char* source, const char* defs_path, char* error_text, c
   } else {
     ConvertErrorInfo info;
     std::memset(&info, 0, sizeof(info));
-    if (KvMibExDfsToMib(&info, compiler_output.c_str(), conversion_output.c_str(), load_trace) ==
-        0) {
+    if (KvMibExDfsToMib(&info, compiler_output.c_str(), conversion_output.c_str(), load_trace,
+                        MibDir, WorkDir) == 0) {
       AppendErrorText(error_text, ConvertErrorLine(info));
       LogError("KvMibExMosyV2::KvMibExDfsToMib() error msg=%s", error_text);
       return kCompileFailed;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "compile/compile_driver.h"
-#include "driver/run_state.h"
+#include "base/run_state.h"
 #include "testing/test_support.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "driver/log.h"
+#include "base/log.h"
 #include "res/messages.h"
 
 void SetErrorText(char* error_text, const std::string& text) {

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/log.h"
+#include "base/run_state.h"
 #include "driver/driver.h"
-#include "driver/log.h"
-#include "driver/run_state.h"
 #include "platform/platform.h"
 
 namespace {
@@ -82,9 +82,10 @@ int ParseCommandLine(int argc, const char* const* argv) {
 }
 
 std::string ProgramDirOf(const std::string& program_path) {
-  std::size_t sep = program_path.rfind(platform::kPathSep);
-  if (sep == std::string::npos) return program_path;
-  return program_path.substr(0, sep);
+  // A path without a separator stays whole (and is refused by the caller when empty).
+  if (platform::LastSeparator(program_path) == std::string::npos) return program_path;
+  const std::string dir = platform::DirectoryPart(program_path);
+  return dir == platform::kPathSepStr ? std::string() : dir;
 }
 
 int GetProgramDir() {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "driver/driver.h"
-#include "driver/run_state.h"
+#include "base/run_state.h"
 #include "testing/test_support.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "catalog/catalogue.h"
-#include "catalog/compile_report.h"
+#include "compile/compile_report.h"
 #include "catalog/ordering.h"
 #include "driver/driver.h"
-#include "driver/log.h"
-#include "driver/run_state.h"
+#include "base/log.h"
+#include "base/run_state.h"
 #include "platform/platform.h"
 #include "regularize/regularize.h"
 

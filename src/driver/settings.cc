@@ -1,8 +1,8 @@
 #include <string>
 
 #include "driver/driver.h"
-#include "driver/log.h"
-#include "driver/run_state.h"
+#include "base/log.h"
+#include "base/run_state.h"
 #include "platform/platform.h"
 
 namespace {

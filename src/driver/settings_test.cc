@@ -6,7 +6,7 @@
 #include <string>
 
 #include "driver/driver.h"
-#include "driver/run_state.h"
+#include "base/run_state.h"
 #include "testing/test_support.h"
 
 using testing_support::TempDir;

@@ -11,7 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "driver/log.h"
+#include "base/log.h"
 #include "mibext/mibext_state.h"
 #include "platform/platform.h"
 
@@ -93,7 +93,7 @@ struct DefsFrame {
 };
 
 std::string FileKey(const std::string& path) {
-  std::size_t sep = path.rfind(platform::kPathSep);
+  std::size_t sep = platform::LastSeparator(path);
   return sep == std::string::npos ? path : path.substr(sep);
 }
 

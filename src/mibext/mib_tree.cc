@@ -1,11 +1,14 @@
 #include "mibext/mib_tree.h"
 
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <string_view>
 
-#include "driver/log.h"
+#include "base/log.h"
 #include "mibext/defs_loader.h"
 #include "mibext/mibext_state.h"
+#include "tables/standard_tree.h"
 
 MibExConversionState& MibExState() {
   static MibExConversionState state;
@@ -195,6 +198,20 @@ constexpr DefaultType kDefaultTypes[] = {
     {"Counter64", "l", 1119},      {"BitString", "b", 1128},
     {"Unsigned32", "u", 1137},     {"", "n", 1147},
 };
+
+// The compiler checks the syntax names of its .DEFS output against the shared list: both
+// must name the same types in the same order.
+constexpr bool SameTypesAsTheSharedList() {
+  // The list ends in the entry of an empty name, which no .DEFS line can use.
+  if (std::size(kDefaultTypes) != std::size(tables::kConverterTypeNames) + 1) return false;
+  if (std::string_view(kDefaultTypes[std::size(kDefaultTypes) - 1].name) != "") return false;
+  for (std::size_t i = 0; i < std::size(tables::kConverterTypeNames); ++i) {
+    if (std::string_view(kDefaultTypes[i].name) != tables::kConverterTypeNames[i]) return false;
+  }
+  return true;
+}
+static_assert(SameTypesAsTheSharedList(),
+              "the built-in types differ from tables::kConverterTypeNames");
 
 }  // namespace
 

@@ -5,8 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/log.h"
-#include "driver/run_state.h"
+#include "base/log.h"
 #include "mibext/defs_loader.h"
 #include "mibext/mib_tree.h"
 #include "mibext/std_mib_table.h"
@@ -62,14 +61,14 @@ int SnmpMibTreeOutput(const char* mib_path, const MibTreeNode* head, ConvertErro
 }
 
 int KvMibExDfsToMib(ConvertErrorInfo* info, const char* defs_path, const char* mib_path,
-                    char* load_trace) {
+                    char* load_trace, const std::string& mib_dir, const std::string& work_dir) {
   if (info == nullptr || defs_path == nullptr || mib_path == nullptr || load_trace == nullptr) {
     if (info != nullptr) SetConvertError(info, 2010, 0, 274, nullptr);
     LogError("KvMibExDfsToMib, parameter error");
     return 0;
   }
   std::memset(load_trace, 0, kLoadTraceSize);
-  SetDefsSearchDirs(MibDir, WorkDir);
+  SetDefsSearchDirs(mib_dir, work_dir);
 
   if (!SetDefaultSnmpType(info)) {
     LogError("KvMibExDfsToMib,SetDefaultSnmpType error");

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 inline constexpr std::size_t kConvertMsgSize = 260;  // at most 257 characters used
 inline constexpr std::size_t kLoadTraceSize = 131072;
@@ -15,11 +16,11 @@ struct ConvertErrorInfo {
   char msg[kConvertMsgSize];
 };
 
-// Converts `defs_path` (and every .DEFS file it includes, found in MibDir and WorkDir)
-// into the .MIB tree file `mib_path`. `load_trace` is a buffer of kLoadTraceSize bytes.
-// Returns 1 when the .MIB file was written, 0 on failure with `info` filled.
+// Converts `defs_path` (and every .DEFS file it includes, found in `mib_dir`, the installation's,
+// and `work_dir`) into the .MIB tree file `mib_path`. `load_trace` is a buffer of kLoadTraceSize
+// bytes. Returns 1 when the .MIB file was written, 0 on failure with `info` filled.
 int KvMibExDfsToMib(ConvertErrorInfo* info, const char* defs_path, const char* mib_path,
-                    char* load_trace);
+                    char* load_trace, const std::string& mib_dir, const std::string& work_dir);
 
 struct MibTreeNode;
 // Writes the tree from `head` on as .MIB lines. 1, or 0 with `info` set.

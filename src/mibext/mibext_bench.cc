@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_state.h"
+#include "base/run_state.h"
 #include "mibext/mibext.h"
 #include "testing/test_support.h"
 
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     ConvertErrorInfo info{};
     std::vector<char> trace(kLoadTraceSize);
     auto start = std::chrono::steady_clock::now();
-    int ok = KvMibExDfsToMib(&info, defs.c_str(), mib.c_str(), trace.data());
+    int ok = KvMibExDfsToMib(&info, defs.c_str(), mib.c_str(), trace.data(), MibDir, WorkDir);
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!ok) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_state.h"
+#include "base/run_state.h"
 #include "fuzz/fuzz_support.h"
 #include "mibext/mibext.h"
 #include "mibext/mibext_state.h"
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ConvertErrorInfo info{};
   std::memset(info.msg, 'x', sizeof info.msg);
   info.msg[0] = '\0';
-  const int result = KvMibExDfsToMib(&info, defs.c_str(), mib.c_str(), trace.data());
+  const int result = KvMibExDfsToMib(&info, defs.c_str(), mib.c_str(), trace.data(), MibDir, WorkDir);
 
   Check(result == 0 || result == 1, "result 0 or 1");
   Check(std::memchr(trace.data(), '\0', trace.size()) != nullptr, "load trace terminated");

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_state.h"
+#include "base/run_state.h"
 #include "mibext/std_mib_expected_test.inc"
 #include "testing/test_support.h"
 
@@ -57,7 +57,7 @@ class ConvertTest : public ::testing::Test {
     std::string mib_path = TmpPath() + "/" + name + ".MIB";
     WriteFile(defs_path, defs);
     std::memset(&info_, 0, sizeof(info_));
-    result_ = KvMibExDfsToMib(&info_, defs_path.c_str(), mib_path.c_str(), trace_.data());
+    result_ = KvMibExDfsToMib(&info_, defs_path.c_str(), mib_path.c_str(), trace_.data(), MibDir, WorkDir);
     return result_ ? ReadFile(mib_path) : std::string();
   }
 
@@ -319,7 +319,7 @@ TEST_F(ConvertTest, MibPathInMissingDirectory) {
   std::string defs_path = TmpPath() + "/MOD.DEFS";
   WriteFile(defs_path, "");
   std::string mib_path = dir_.Sub("missing/MOD.MIB");
-  EXPECT_EQ(KvMibExDfsToMib(&info_, defs_path.c_str(), mib_path.c_str(), trace_.data()), 0);
+  EXPECT_EQ(KvMibExDfsToMib(&info_, defs_path.c_str(), mib_path.c_str(), trace_.data(), MibDir, WorkDir), 0);
   EXPECT_EQ(info_.code, 2002);
   EXPECT_EQ(info_.detail, 2);
   EXPECT_EQ(info_.line, 1362);
@@ -327,7 +327,7 @@ TEST_F(ConvertTest, MibPathInMissingDirectory) {
 
 TEST_F(ConvertTest, MissingDefsFile) {
   std::string mib_path = TmpPath() + "/MOD.MIB";
-  EXPECT_EQ(KvMibExDfsToMib(&info_, dir_.Sub("none.DEFS").c_str(), mib_path.c_str(), trace_.data()),
+  EXPECT_EQ(KvMibExDfsToMib(&info_, dir_.Sub("none.DEFS").c_str(), mib_path.c_str(), trace_.data(), MibDir, WorkDir),
             0);
   EXPECT_EQ(info_.code, 2002);
   EXPECT_EQ(info_.detail, 2);
@@ -336,10 +336,10 @@ TEST_F(ConvertTest, MissingDefsFile) {
 }
 
 TEST_F(ConvertTest, MissingArgument) {
-  EXPECT_EQ(KvMibExDfsToMib(&info_, nullptr, "x", trace_.data()), 0);
+  EXPECT_EQ(KvMibExDfsToMib(&info_, nullptr, "x", trace_.data(), MibDir, WorkDir), 0);
   EXPECT_EQ(info_.code, 2010);
   EXPECT_EQ(info_.line, 274);
-  EXPECT_EQ(KvMibExDfsToMib(nullptr, "x", "y", trace_.data()), 0);
+  EXPECT_EQ(KvMibExDfsToMib(nullptr, "x", "y", trace_.data(), MibDir, WorkDir), 0);
 }
 
 TEST_F(ConvertTest, LoadTraceIsCapped) {

@@ -7,21 +7,12 @@
 #include "mosy/imports_clause.h"
 #include "mosy/smi_api.h"
 #include "tables/module_renames.h"
+#include "tables/standard_tree.h"
 #include "testing/test_support.h"
 
 namespace testing_support {
 
 namespace {
-
-const char* const kStandardRows[][2] = {
-#include "mosy/standard_rows.inc"
-};
-
-const char* const kConverterTypes[] = {
-    "INTEGER",        "OCTET",       "ObjectID",   "DisplayString", "OctetString", "IpAddress",
-    "NetworkAddress", "ClnpAddress", "Counter",    "Gauge",         "TimeTicks",   "PhysAddress",
-    "Aggregate",      "Opaque",      "UInteger32", "Integer32",     "Counter32",   "Gauge32",
-    "Counter64",      "BitString",   "Unsigned32"};
 
 std::vector<std::string> Split(const std::string& line) {
   std::vector<std::string> out;
@@ -54,8 +45,8 @@ std::string OidText(const SmiNode* n) {
 }  // namespace
 
 DefsResolver::DefsResolver(std::vector<std::string> dirs) : dirs_(std::move(dirs)) {
-  for (const auto& row : kStandardRows) Insert(row[0], row[1]);
-  for (const char* t : kConverterTypes) types_.insert(t);
+  for (const tables::StandardRow& row : tables::kStandardTree) Insert(row.name, row.oid);
+  for (const char* t : tables::kConverterTypeNames) types_.insert(t);
 }
 
 bool DefsResolver::Load(const std::string& module, std::map<std::string, std::string>* own) {

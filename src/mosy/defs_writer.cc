@@ -10,29 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "tables/standard_tree.h"
+
 namespace mosy {
 namespace {
 
-struct StdRow {
-  const char* name;
-  const char* oid;
-};
-
-// The standard tree that the converter always loads before any .DEFS file: a parent
-// named here resolves even when no included module defines it.
-constexpr StdRow kStandardRows[] = {
-#include "mosy/standard_rows.inc"
-};
-
-// The syntax names the converter registers before it reads any .DEFS file.
-constexpr const char* kConverterTypes[] = {
-    "INTEGER",        "OCTET",       "ObjectID",   "DisplayString", "OctetString", "IpAddress",
-    "NetworkAddress", "ClnpAddress", "Counter",    "Gauge",         "TimeTicks",   "PhysAddress",
-    "Aggregate",      "Opaque",      "UInteger32", "Integer32",     "Counter32",   "Gauge32",
-    "Counter64",      "BitString",   "Unsigned32"};
-
 bool IsConverterType(std::string_view name) {
-  for (const char* t : kConverterTypes) {
+  for (const char* t : tables::kConverterTypeNames) {
     if (name == t) return true;
   }
   return false;
@@ -197,7 +181,7 @@ class Writer {
   // What the converter's tree will hold apart from this module: the standard rows, then
   // the nodes of the included modules, a node whose OID is already present being dropped.
   void CollectTreeNames() {
-    for (const StdRow& r : kStandardRows) {
+    for (const tables::StandardRow& r : tables::kStandardTree) {
       tree_by_oid_.emplace(r.oid, r.name);
       tree_names_[r.name].insert(r.oid);
     }

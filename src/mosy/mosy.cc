@@ -42,18 +42,6 @@ void CollectDiagnostic(char* path, int line, int severity, char* msg, char* tag)
   g_diagnostics->push_back({path ? path : "", line, severity, OneLine(msg), tag ? tag : ""});
 }
 
-std::string BaseName(const std::string& path) {
-  std::size_t p = path.rfind(platform::kPathSep);
-  return p == std::string::npos ? path : path.substr(p + 1);
-}
-
-std::string DirName(const std::string& path) {
-  std::size_t p = path.rfind(platform::kPathSep);
-  if (p == std::string::npos) return ".";
-  if (p == 0) return platform::kPathSepStr;
-  return path.substr(0, p);
-}
-
 bool EndsWith(const std::string& s, const std::string& suffix) {
   return s.size() >= suffix.size() &&
          s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -62,7 +50,7 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
 // <prefix>/mibs for a program installed as <prefix>/bin/mosy.
 std::string InstalledMibsDir(const std::string& program_path) {
   if (program_path.empty()) return "";
-  std::string prefix = DirName(DirName(program_path));
+  std::string prefix = platform::DirectoryPart(platform::DirectoryPart(program_path));
   return platform::JoinPath(prefix, "mibs");
 }
 
@@ -71,7 +59,7 @@ std::string InstalledMibsDir(const std::string& program_path) {
 std::string SearchPath(const std::string& source, const std::string& program_path,
                        std::vector<std::string>* skipped) {
   std::vector<std::string> dirs;
-  dirs.push_back(DirName(source));
+  dirs.push_back(platform::DirectoryPart(source));
   std::string mibs = InstalledMibsDir(program_path);
   if (!mibs.empty()) dirs.push_back(mibs);
   if (const char* env = std::getenv("SMIPATH")) {
@@ -146,7 +134,7 @@ class Compile {
     std::FILE* probe = nullptr;
     if (platform::StatFile(source_, &st) != 0 || st.is_dir ||
         !(probe = std::fopen(source_.c_str(), "rb"))) {
-      Report(BaseName(source_) + ":0: [0] the source file cannot be opened\n");
+      Report(platform::FileNamePart(source_) + ":0: [0] the source file cannot be opened\n");
       return Finish(kExitSourceOpen);
     }
     std::fclose(probe);
@@ -187,7 +175,7 @@ class Compile {
     std::vector<std::pair<const Diagnostic*, Breaks>> own_diagnostics;
     for (const Diagnostic& d : diagnostics) {
       bool own = d.path.empty() || d.path == load_ || d.path == source_;
-      std::string file = own ? BaseName(source_) : BaseName(d.path);
+      std::string file = own ? platform::FileNamePart(source_) : platform::FileNamePart(d.path);
       std::fprintf(log_, "%s",
                    FormatDiagnostic(own ? source_ : d.path, d.line, d.severity, d.message).c_str());
       Breaks breaks = WhatItBreaks(d.tag, d.severity);
@@ -215,7 +203,7 @@ class Compile {
       if (breaks == Breaks::kUnknownLabel) unknown_labels.push_back(QuotedLabel(d->message));
     }
     if (walk && !unknown_labels.empty()) uses = FindUnknownLabelUses(module, unknown_labels);
-    const std::string file = BaseName(source_);
+    const std::string file = platform::FileNamePart(source_);
     for (const RenamedImport& r : renamed) {
       ++warnings;
       report += FormatDiagnostic(file, r.line, 2,
@@ -252,7 +240,7 @@ class Compile {
     if (walk && (errors == 0 || force_)) {
       defs = WriteDefs(module, broken_paths);
       for (const Omission& o : defs.omissions) {
-        std::string line = FormatDiagnostic(BaseName(source_), o.line, o.severity,
+        std::string line = FormatDiagnostic(platform::FileNamePart(source_), o.line, o.severity,
                                             "mosy: " + o.text + ", left out");
         std::fprintf(log_, "%s", line.c_str());
         report += line;
@@ -277,7 +265,7 @@ class Compile {
       return Finish(kExitErrors);
     }
     if (!WriteOutput(defs.text)) {
-      Report(BaseName(out_) + ":0: [0] the output file cannot be written\n");
+      Report(platform::FileNamePart(out_) + ":0: [0] the output file cannot be written\n");
       return Finish(kExitOutputOpen);
     }
     std::fprintf(log_, "%d error(s), %d warning(s)\n", errors, warnings);
@@ -310,7 +298,7 @@ class Compile {
       std::string path;
       std::string copy_name;
     };
-    std::vector<Source> sources = {{source_, BaseName(source_)}};
+    std::vector<Source> sources = {{source_, platform::FileNamePart(source_)}};
     for (SmiModule* m = smiGetFirstModule(); m; m = smiGetNextModule(m)) {
       if (m->path && *m->path && m->name && m->path != source_ && m->path != load_)
         sources.push_back({m->path, std::string(m->name) + ".my"});
@@ -327,7 +315,8 @@ class Compile {
     }
     if (copies.empty()) return "";
 
-    scratch_dir_ = std::string(".") + platform::kPathSep + BaseName(out_) + ".imports-renamed";
+    scratch_dir_ =
+        std::string(".") + platform::kPathSep + platform::FileNamePart(out_) + ".imports-renamed";
     // libsmi separates search path entries with ":".
     if (scratch_dir_.find(':') != std::string::npos || platform::MakeDirectory(scratch_dir_) != 0) {
       std::fprintf(log_, "cannot create %s\n", scratch_dir_.c_str());
@@ -415,7 +404,7 @@ int RunMosy(const std::vector<std::string>& args, const std::string& program_pat
   }
   const std::string& out = args[i + 1];
   const std::string& source = args[i + 2];
-  std::string name = BaseName(out);
+  std::string name = platform::FileNamePart(out);
   if (EndsWith(name, ".DEFS")) name.resize(name.size() - 5);
   if (name.empty() || name == "." || name == "..") {
     std::fprintf(stderr, "mosy: the output file has no name: %s\n", out.c_str());

@@ -19,11 +19,6 @@ namespace {
 
 using namespace fuzz_support;
 
-std::string Parent(const std::string& path) {
-  std::size_t at = path.rfind(platform::kPathSep);
-  return at == std::string::npos ? std::string(".") : path.substr(0, at);
-}
-
 // <root>/src holds the module, <root>/out the .DEFS; the reports go to <root>/cwd, the
 // current directory.
 struct Scratch : fuzz_support::ScratchTree {
@@ -32,7 +27,9 @@ struct Scratch : fuzz_support::ScratchTree {
   }
   std::string src = dir(0), out = dir(1), cwd = dir(2);
   std::string program = platform::JoinPath(
-      platform::JoinPath(Parent(Parent(platform::GetProgramPath())), "bin"), "mosy");
+      platform::JoinPath(
+          platform::DirectoryPart(platform::DirectoryPart(platform::GetProgramPath())), "bin"),
+      "mosy");
 };
 
 }  // namespace

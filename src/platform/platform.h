@@ -32,6 +32,18 @@ bool FullPath(const std::string& path, std::string* out);
 // Joins a directory and a name with one separator.
 std::string JoinPath(const std::string& dir, const std::string& name);
 
+// ---- Path names ----
+// Position of the last separator of `path`, or npos. A byte that trails a double-byte
+// character is never taken for a separator.
+std::size_t LastSeparator(const std::string& path);
+// The text after the last separator; the whole path when it has none.
+std::string FileNamePart(const std::string& path);
+// The text before the last separator: "." when there is none, the root for a name right
+// under it.
+std::string DirectoryPart(const std::string& path);
+// `name` cut at its last "." (unchanged when it has none).
+std::string StripExtension(const std::string& name);
+
 struct DirEntry {
   std::string name;
   bool is_dir = false;

@@ -64,6 +64,28 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
   return dir + kPathSep + name;
 }
 
+std::size_t LastSeparator(const std::string& path) {
+  // Every byte is a character of its own here: no code page with lead bytes applies.
+  return path.rfind(kPathSep);
+}
+
+std::string FileNamePart(const std::string& path) {
+  std::size_t sep = LastSeparator(path);
+  return sep == std::string::npos ? path : path.substr(sep + 1);
+}
+
+std::string DirectoryPart(const std::string& path) {
+  std::size_t sep = LastSeparator(path);
+  if (sep == std::string::npos) return ".";
+  if (sep == 0) return kPathSepStr;
+  return path.substr(0, sep);
+}
+
+std::string StripExtension(const std::string& name) {
+  std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
 static bool MatchesPattern(const std::string& name, const std::string& pattern) {
   if (pattern == "*.*" || pattern == "*") return true;
   if (!pattern.empty() && pattern[0] == '*') {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_state.h"
+#include "base/run_state.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/platform.h"
 #include "regularize/mib_file_divide.h"

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "catalog/catalogue.h"
-#include "driver/log.h"
-#include "driver/run_state.h"
+#include "base/log.h"
+#include "base/run_state.h"
 #include "platform/platform.h"
 #include "scan/scanner.h"
 

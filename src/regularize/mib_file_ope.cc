@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "driver/log.h"
-#include "driver/run_state.h"
+#include "base/log.h"
+#include "base/run_state.h"
 #include "platform/platform.h"
 #include "scan/scanner.h"
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "catalog/catalogue.h"
-#include "driver/log.h"
-#include "driver/run_state.h"
+#include "base/log.h"
+#include "base/run_state.h"
 #include "platform/platform.h"
 #include "regularize/mib_file_divide.h"
 #include "regularize/mib_file_ope.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_state.h"
+#include "base/run_state.h"
 #include "regularize/mib_file_divide.h"
 #include "regularize/regularize.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_state.h"
+#include "base/run_state.h"
 #include "scan/scanner.h"
 #include "testing/test_support.h"
 

@@ -14,8 +14,8 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/log.h"
-#include "driver/run_state.h"
+#include "base/log.h"
+#include "base/run_state.h"
 #include "platform/platform.h"
 
 namespace {
@@ -211,7 +211,7 @@ int CollectModuleNames(const std::string& path, std::vector<std::string>* names,
 }
 
 std::string GetBaseName(const std::string& path) {
-  std::size_t sep = path.rfind(platform::kPathSep);
+  std::size_t sep = platform::LastSeparator(path);
   std::size_t dot = path.rfind('.');
   if (sep == std::string::npos || dot == std::string::npos) return std::string();
   // A last "." in front of the last separator (a dotted directory, a file name without a
@@ -221,19 +221,12 @@ std::string GetBaseName(const std::string& path) {
 }
 
 std::string GetFileName(const std::string& path) {
-  std::size_t sep = path.rfind(platform::kPathSep);
-  if (sep == std::string::npos) return path;
-  return path.substr(sep + 1);
+  return platform::FileNamePart(path);
 }
 
 std::string CopyFileNamePart(const std::string& path) {
-  // Path bytes are single-byte characters here (no double-byte code page has a lead byte),
-  // so the walk over multibyte characters comes down to the last separator byte.
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if (path[i] == platform::kPathSep) start = i + 1;
-  }
-  return path.substr(start);
+  // The separator search respects double-byte characters where the code page has them.
+  return platform::FileNamePart(path);
 }
 
 namespace {

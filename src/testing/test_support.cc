@@ -15,7 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "driver/run_state.h"
+#include "base/run_state.h"
 
 namespace testing_support {
 

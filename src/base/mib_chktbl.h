@@ -1,7 +1,7 @@
 // The table that the steps of a run share: the five paths of the run and the two
 // catalogues (compiled modules, and the regularized modules with their imports).
-#ifndef KVQO_CATALOG_MIB_CHKTBL_H_
-#define KVQO_CATALOG_MIB_CHKTBL_H_
+#ifndef KVQO_BASE_MIB_CHKTBL_H_
+#define KVQO_BASE_MIB_CHKTBL_H_
 
 #include <map>
 #include <string>
@@ -39,4 +39,4 @@ class CMibChktbl {
   std::map<std::string, CMibInfo> m_mapMibInfo;
 };
 
-#endif  // KVQO_CATALOG_MIB_CHKTBL_H_
+#endif  // KVQO_BASE_MIB_CHKTBL_H_

@@ -1,4 +1,4 @@
-#include "catalog/compile_report.h"
+#include "compile/compile_report.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "driver/run_state.h"
+#include "base/run_state.h"
 #include "testing/test_support.h"
 
 namespace {

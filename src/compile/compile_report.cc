@@ -1,4 +1,4 @@
-#include "catalog/compile_report.h"
+#include "compile/compile_report.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "compile/compile_driver.h"
-#include "driver/log.h"
-#include "driver/run_state.h"
+#include "base/log.h"
+#include "base/run_state.h"
 #include "mibext/mibext.h"
 #include "platform/platform.h"
 #include "scan/scanner.h"

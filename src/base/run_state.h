@@ -1,11 +1,11 @@
 // The state that the steps of one run share. It is process-wide and single-threaded; no
 // other file adds global state of its own.
-#ifndef KVQO_DRIVER_RUN_STATE_H_
-#define KVQO_DRIVER_RUN_STATE_H_
+#ifndef KVQO_BASE_RUN_STATE_H_
+#define KVQO_BASE_RUN_STATE_H_
 
 #include <string>
 
-#include "catalog/mib_chktbl.h"
+#include "base/mib_chktbl.h"
 
 // Full paths of the three directories of the run.
 extern std::string InputMibDir;
@@ -49,4 +49,4 @@ enum RunStateValue {
 // one process).
 void ResetRunState();
 
-#endif  // KVQO_DRIVER_RUN_STATE_H_
+#endif  // KVQO_BASE_RUN_STATE_H_

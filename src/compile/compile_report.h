@@ -1,10 +1,10 @@
 // The compile loop and the compile-order report in mib.log, error blocks in mib.err.
-#ifndef KVQO_CATALOG_COMPILE_REPORT_H_
-#define KVQO_CATALOG_COMPILE_REPORT_H_
+#ifndef KVQO_COMPILE_COMPILE_REPORT_H_
+#define KVQO_COMPILE_COMPILE_REPORT_H_
 
 #include "catalog/ordering.h"
 
 // 1 when the report was written, 0 when mib.log cannot be opened (RunState 3 set).
 int CreateCompileOrderFile(const CompileOrderArray& array, const WorkingMap& map);
 
-#endif  // KVQO_CATALOG_COMPILE_REPORT_H_
+#endif  // KVQO_COMPILE_COMPILE_REPORT_H_

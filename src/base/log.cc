@@ -1,10 +1,11 @@
-#include "driver/log.h"
+#include "base/log.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "driver/run_state.h"
+#include "base/run_state.h"
+#include "platform/platform.h"
 
 std::string StrFormatV(const char* format, va_list args) {
   va_list copy;
@@ -26,8 +27,8 @@ std::string StrFormat(const char* format, ...) {
 }
 
 const char* SourceFileName(const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  return slash ? slash + 1 : path;
+  const std::size_t sep = platform::LastSeparator(path);
+  return sep == std::string::npos ? path : path + sep + 1;
 }
 
 void StepTrace(const char* text) {

@@ -1,4 +1,4 @@
-#include "catalog/mib_chktbl.h"
+#include "base/mib_chktbl.h"
 
 void CMibChktbl::Clear() {
   m_strInputDir.clear();

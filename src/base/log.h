@@ -1,7 +1,7 @@
 // Console diagnostics: the -d step trace, diagnostic lines, LogError / LogTrace, and the
 // always-visible PrintError.
-#ifndef KVQO_DRIVER_LOG_H_
-#define KVQO_DRIVER_LOG_H_
+#ifndef KVQO_BASE_LOG_H_
+#define KVQO_BASE_LOG_H_
 
 #include <cstdarg>
 #include <string>
@@ -38,4 +38,4 @@ inline constexpr std::size_t kLogTextMax = 66559;
 int LogError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int LogTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-#endif  // KVQO_DRIVER_LOG_H_
+#endif  // KVQO_BASE_LOG_H_

@@ -85,11 +85,15 @@ for p in "$here"/*.patch; do
 done
 
 # Only the library is built: static, position-independent, with debug information. The
-# grammar is generated again from the patched parser-smi.y (bison).
+# grammars are generated again from Debian's patched parser-*.y. Their header asks for
+# verbose syntax errors ("syntax error, unexpected ..., expecting ...") with the macro
+# YYERROR_VERBOSE, which bison 3.6 and later ignore; the define keeps the messages of
+# Debian's own build.
 CC=$cc CFLAGS=$cflags ./configure --disable-shared --enable-static --with-pic \
   --prefix=/usr --sysconfdir=/etc SH=/bin/sh "$@" >configure.out 2>&1 ||
   { cat configure.out >&2; exit 1; }
-make -C lib libsmi.la >make.out 2>&1 || { tail -50 make.out >&2; exit 1; }
+make -C lib BISON="bison -Dparse.error=verbose" libsmi.la >make.out 2>&1 ||
+  { tail -50 make.out >&2; exit 1; }
 
 cp lib/.libs/libsmi.a "$out/lib/libsmi.a.part"
 mv "$out/lib/libsmi.a.part" "$out/lib/libsmi.a"

@@ -128,7 +128,7 @@ int LoadMibInfoFromOutputDirMibFile() {
   for (const platform::DirEntry& entry : entries) {
     // A FIFO or device would block the open or never end.
     if (entry.is_dir || entry.is_special || entry.name == "." || entry.name == ".." ||
-        entry.name == "mib.err" || entry.name == "mib.log") {
+        entry.name == "mib.err" || entry.name == "mib.log" || entry.name == kRunLockFileName) {
       continue;
     }
     const std::string path = platform::JoinPath(dir, entry.name);

@@ -134,17 +134,17 @@ TEST(EndToEndTest, ExampleDirectory) {
             "FERNWOOD-SENSOR-MIB.my:20: [3] revision for last update is missing\n"
             "\r\n"
             "----------------------------------------------------------\r\n");
-  EXPECT_EQ(
-      ListNames(t.Sub("out")),
-      (std::vector<std::string>{
-          "FERNWOOD-BATTERY-MIB.my", "FERNWOOD-LEGACY-MIB.my", "FERNWOOD-LINK-MIB.my",
-          "FERNWOOD-PEER-MIB.my", "FERNWOOD-POWER-MIB.my", "FERNWOOD-SENSOR-MIB.my",
-          "FERNWOOD-SMI.my", "FERNWOOD-SYSTEM-MIB.my", "FERNWOOD-TC.my", "mib.err", "mib.log"}));
+  EXPECT_EQ(ListNames(t.Sub("out")),
+            (std::vector<std::string>{"FERNWOOD-BATTERY-MIB.my", "FERNWOOD-LEGACY-MIB.my",
+                                      "FERNWOOD-LINK-MIB.my", "FERNWOOD-PEER-MIB.my",
+                                      "FERNWOOD-POWER-MIB.my", "FERNWOOD-SENSOR-MIB.my",
+                                      "FERNWOOD-SMI.my", "FERNWOOD-SYSTEM-MIB.my", "FERNWOOD-TC.my",
+                                      "mib.err", "mib.lock", "mib.log"}));
   EXPECT_EQ(ListNames(t.Sub("work")),
             (std::vector<std::string>{"FERNWOOD-SENSOR-MIB.DEFS", "FERNWOOD-SENSOR-MIB.MIB",
                                       "FERNWOOD-SMI.DEFS", "FERNWOOD-SMI.MIB",
                                       "FERNWOOD-SYSTEM-MIB.DEFS", "FERNWOOD-SYSTEM-MIB.MIB",
-                                      "FERNWOOD-TC.DEFS", "FERNWOOD-TC.MIB", "tmp"}));
+                                      "FERNWOOD-TC.DEFS", "FERNWOOD-TC.MIB", "mib.lock", "tmp"}));
   // The copy of a module that needed no renaming is byte-identical.
   EXPECT_EQ(ReadFile(t.Sub("out/FERNWOOD-SYSTEM-MIB.my")),
             ReadFile(t.Sub("in/FERNWOOD-SYSTEM-MIB.my")));
@@ -233,7 +233,7 @@ TEST(EndToEndTest, RoadOfOneFile) {
                 "RFC1213-MIB [OK]\n\n\n");
   EXPECT_EQ(ReadFile(t.Sub("in/out/RFC1213-MIB.my")), before.at(t.Sub("in/rfc1213.txt")));
   EXPECT_EQ(ListNames(t.Sub("in/work")),
-            (std::vector<std::string>{"RFC1213-MIB.DEFS", "RFC1213-MIB.MIB", "tmp"}));
+            (std::vector<std::string>{"RFC1213-MIB.DEFS", "RFC1213-MIB.MIB", "mib.lock", "tmp"}));
   const std::string mib = ReadFile(t.Sub("in/work/RFC1213-MIB.MIB"));
   const std::string head = "\"ccitt\", \"0\", \"n\", \"n\"\r\n\"nullSpecific\", \"0.0\", ";
   EXPECT_EQ(mib.substr(0, head.size()), head);

@@ -2,6 +2,7 @@
 // build made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -264,7 +265,7 @@ TEST(EndToEndTest, WholeCorpusMerged) {
   if (corpus.empty()) GTEST_SKIP() << "../shared/corpus is absent";
   TempDir t;
   MakeDirs(t.Sub("in"));
-  for (const char* folder : {"rfc", "net-snmp", "juniper", "arista"}) {
+  for (const char* folder : {"rfc", "net-snmp", "juniper", "arista", "meru"}) {
     for (const auto& e : fs::directory_iterator(corpus + "/" + folder)) {
       fs::path target = fs::path(t.Sub("in")) / e.path().filename();
       if (fs::exists(target))
@@ -286,6 +287,8 @@ TEST(EndToEndTest, WholeCorpusMerged) {
   const auto undefined = Matches(log, "\nUndefined --> ([^\n]+)\n");
   std::printf("[OK] %zu, [NG] %zu, Undefined %zu\n", ok.size(), ng.size(), undefined.size());
   EXPECT_GE(ok.size(), 600u);
+  // It made libsmi crash until libsmi's merge of a node's child lists was fixed.
+  EXPECT_NE(std::find(ok.begin(), ok.end(), "MERU-WLAN-MIB"), ok.end());
   EXPECT_EQ(std::set<std::string>(ng.begin(), ng.end()),
             (std::set<std::string>{"HPR-IP-MIB", "HPR-MIB", "JUNIPER-LDP-MIB", "SNMPv2-M2M-MIB",
                                    "TCPIPX-MIB", "VELOCITY-MIB"}));

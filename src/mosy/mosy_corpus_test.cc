@@ -1,7 +1,7 @@
-// Compiles every module of the corpus rfc folder with mosy, one process each, counts the
-// exit codes, and checks every object line of the .DEFS files: its OID, resolved through
-// parent names the way the converter resolves them (the module's own lines, the included
-// modules' .DEFS, the standard rows), must be the OID libsmi gives the same node.
+// Compiles modules of the corpus with mosy, one process each, counts the exit codes, and
+// checks every object line of the .DEFS files: its OID, resolved through parent names the
+// way the converter resolves them (the module's own lines, the included modules' .DEFS, the
+// standard rows), must be the OID libsmi gives the same node.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "mosy/imports_clause.h"
 #include "mosy/smi_api.h"
 #include "testing/test_support.h"
 
@@ -167,34 +168,62 @@ std::string OidText(const SmiNode* n) {
   return s;
 }
 
-TEST(MosyCorpus, RfcFolderCompilesToResolvableDefs) {
-  const std::string corpus = testing_support::CorpusDir();
-  if (corpus.empty()) GTEST_SKIP() << "corpus not found (../shared/corpus beside the project)";
+// What CompileAndCompare found.
+struct CorpusCheck {
+  std::map<std::string, int> exit_of;     // module -> mosy's exit code
+  std::map<std::string, int> checked_of;  // module -> object lines checked against libsmi
+  int mismatches = 0;
+};
+
+// Copies the modules of the corpus folders into one source directory, each as
+// <module>.my (a later folder's module replacing an earlier one of the same name), and
+// compiles with mosy, one process each, the modules named in `wanted` and every module of
+// the directory they import, directly or not (every module when `wanted` is empty). Then
+// checks every object line of the .DEFS files: its OID, resolved through parent names the
+// way the converter resolves them (the module's own lines, the included modules' .DEFS, the
+// standard rows), must be the OID libsmi gives the same node.
+CorpusCheck CompileAndCompare(const std::string& corpus, const std::vector<std::string>& folders,
+                              const std::vector<std::string>& wanted) {
+  CorpusCheck check;
   testing_support::TempDir dir;
   std::string src = dir.Sub("src"), work = dir.Sub("work"), tmp = dir.Sub("tmp");
   testing_support::MakeDirs(src);
   testing_support::MakeDirs(work);
   testing_support::MakeDirs(tmp);
 
-  std::vector<std::string> modules;
-  for (const std::string& name : testing_support::ListNames(corpus + "/rfc")) {
-    std::string text = ReadFile(corpus + "/rfc/" + name);
-    std::string module = ModuleName(text);
-    if (module.empty()) continue;
-    testing_support::WriteFile(src + "/" + module + ".my", text);
-    modules.push_back(module);
+  std::set<std::string> present;
+  std::vector<std::string> in_file_order;
+  for (const std::string& folder : folders) {
+    for (const std::string& name : testing_support::ListNames(corpus + "/" + folder)) {
+      std::string text = ReadFile(corpus + "/" + folder + "/" + name);
+      std::string module = ModuleName(text);
+      if (module.empty()) continue;
+      testing_support::WriteFile(src + "/" + module + ".my", text);
+      if (present.insert(module).second) in_file_order.push_back(module);
+    }
   }
-  ASSERT_FALSE(modules.empty());
+  std::vector<std::string> modules;
+  if (wanted.empty()) {
+    modules = in_file_order;
+  } else {
+    std::set<std::string> seen;
+    std::function<void(const std::string&)> add = [&](const std::string& m) {
+      if (!present.count(m) || !seen.insert(m).second) return;
+      for (const std::string& i : mosy::ImportsClauseModulesOfFile(src + "/" + m + ".my")) add(i);
+      modules.push_back(m);
+    };
+    for (const std::string& m : wanted) add(m);
+  }
+  EXPECT_FALSE(modules.empty());
 
   const std::string mosy = testing_support::BinaryDir() + "/bin/mosy";
   std::map<int, int> exit_counts;
-  std::map<std::string, int> exit_of;
   int error_lines = 0, warning_lines = 0;
   for (const std::string& m : modules) {
     auto r = testing_support::Run({mosy, "-o", work + "/" + m + ".DEFS", src + "/" + m + ".my"},
                                   {"SMIPATH="}, tmp);
     exit_counts[r.exit_code]++;
-    exit_of[m] = r.exit_code;
+    check.exit_of[m] = r.exit_code;
     std::istringstream err(ReadFile(tmp + "/" + m + ".err"));
     std::string line;
     while (std::getline(err, line)) {
@@ -227,9 +256,9 @@ TEST(MosyCorpus, RfcFolderCompilesToResolvableDefs) {
   std::string path = src + ":" + testing_support::BinaryDir() + "/mibs";
   smiSetPath(path.c_str());
 
-  int checked_lines = 0, mismatches = 0, unresolved_modules = 0, missing_includes = 0;
+  int checked_lines = 0, unresolved_modules = 0, missing_includes = 0;
   for (const std::string& m : modules) {
-    if (exit_of[m] != 0 && exit_of[m] != 8) continue;
+    if (check.exit_of[m] != 0 && check.exit_of[m] != 8) continue;
     Resolver resolver({work, testing_support::BinaryDir() + "/mib"});
     std::map<std::string, std::string> oids;
     if (!resolver.Load(m, &oids)) {
@@ -243,12 +272,16 @@ TEST(MosyCorpus, RfcFolderCompilesToResolvableDefs) {
     }
     const char* loaded = smiLoadModule((src + "/" + m + ".my").c_str());
     SmiModule* module = loaded ? smiGetModule(loaded) : nullptr;
-    ASSERT_NE(module, nullptr) << m;
+    if (module == nullptr) {
+      ADD_FAILURE() << m << ": libsmi did not load it";
+      continue;
+    }
     for (const auto& [name, oid] : oids) {
       SmiNode* node = smiGetNode(module, name.c_str());
       ++checked_lines;
+      ++check.checked_of[m];
       if (!node || OidText(node) != oid) {
-        if (++mismatches <= 20) {
+        if (++check.mismatches <= 20) {
           ADD_FAILURE() << m << ": " << name << " resolves to " << oid << ", libsmi says "
                         << (node ? OidText(node) : "(no node)");
         }
@@ -259,8 +292,28 @@ TEST(MosyCorpus, RfcFolderCompilesToResolvableDefs) {
   std::printf(
       "object lines checked: %d, OID mismatches: %d, unresolvable modules: %d, "
       "modules skipped for a failed import: %d\n",
-      checked_lines, mismatches, unresolved_modules, missing_includes);
-  EXPECT_EQ(mismatches, 0);
+      checked_lines, check.mismatches, unresolved_modules, missing_includes);
+  return check;
+}
+
+TEST(MosyCorpus, RfcFolderCompilesToResolvableDefs) {
+  const std::string corpus = testing_support::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "corpus not found (../shared/corpus beside the project)";
+  const CorpusCheck check = CompileAndCompare(corpus, {"rfc"}, {});
+  EXPECT_EQ(check.mismatches, 0);
+}
+
+// MERU-WLAN-MIB uses meru-wlan before it defines it again, and MERU-SMI, loaded through the
+// modules it imports, has given that node other children: libsmi merged the two child
+// lists wrongly and crashed (in mosy and in this process alike) until it was patched.
+TEST(MosyCorpus, MeruModuleThatRedefinesAnImportedNode) {
+  const std::string corpus = testing_support::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "corpus not found (../shared/corpus beside the project)";
+  CorpusCheck check = CompileAndCompare(corpus, {"rfc", "meru"}, {"MERU-WLAN-MIB"});
+  const int code = check.exit_of["MERU-WLAN-MIB"];
+  EXPECT_TRUE(code == 0 || code == 8) << "exit " << code;
+  EXPECT_GE(check.checked_of["MERU-WLAN-MIB"], 50);
+  EXPECT_EQ(check.mismatches, 0);
 }
 
 }  // namespace

@@ -57,6 +57,10 @@ seed_dir() {
   mkdir -p "$dir"
   [ -d "fuzz/seeds/$t" ] && cp fuzz/seeds/"$t"/* "$dir"/
   case $t in
+    mosy_import_fuzz)
+      # Its fixtures alone, pairs of modules: the ~500 single corpus modules would take
+      # the whole run at some 20 executions a second, leaving no time for mutations.
+      ;;
     mibext_fuzz)
       # Compiled modules of a normal build, when there is one.
       for d in build/mib "$build/mib"; do

@@ -33,7 +33,7 @@ while IFS= read -r file; do
   name=${rel##*/}
   test_code=0
   case "$name" in
-    *_test.cc | *_fuzz.cc | *_bench.cc | defs_resolver.* | *.inc) test_code=1 ;;
+    *_test.cc | *_fuzz.cc | *_fuzz_support.h | *_bench.cc | defs_resolver.* | *.inc) test_code=1 ;;
   esac
   while IFS= read -r included; do
     target=${included%%/*}

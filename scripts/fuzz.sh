@@ -30,11 +30,16 @@ for t in build/_deps/net-snmp/net-snmp-3.29.2.tgz "$build/_deps/net-snmp/net-snm
     break
   fi
 done
+# libsmi's source tarballs, when a normal build has already fetched them.
+libsmi_arg=()
+if [ -f build/_deps/libsmi/download/libsmi_0.4.8+dfsg2.orig.tar.gz ]; then
+  libsmi_arg=(-DKVQO_LIBSMI_SOURCES="$root/build/_deps/libsmi/download")
+fi
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVQO_FUZZ=ON -DKVQO_TESTS=OFF \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${tgz_arg[@]}" >/dev/null
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${tgz_arg[@]}" "${libsmi_arg[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 
-# mosy_fuzz finds the base modules where the build tree keeps them (<build>/mibs); only
+# The mosy targets find the base modules where the build tree keeps them (<build>/mibs); only
 # their sources are needed.
 if [ ! -f "$build/mibs/SNMPv2-SMI.my" ]; then
   sh src/mosy/fetch_base_mibs.sh "$build/_deps/net-snmp" "$build/mibs" \
@@ -52,6 +57,10 @@ seed_dir() {
   mkdir -p "$dir"
   [ -d "fuzz/seeds/$t" ] && cp fuzz/seeds/"$t"/* "$dir"/
   case $t in
+    mosy_import_fuzz)
+      # Its fixtures alone, pairs of modules: the ~500 single corpus modules would take
+      # the whole run at some 20 executions a second, leaving no time for mutations.
+      ;;
     mibext_fuzz)
       # Compiled modules of a normal build, when there is one.
       for d in build/mib "$build/mib"; do
@@ -80,7 +89,7 @@ for t in "${targets[@]}"; do
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LSAN_OPTIONS=
-  if [ "$t" = mosy_fuzz ]; then
+  if [[ $t == mosy_*fuzz ]]; then
     export LSAN_OPTIONS="suppressions=$root/fuzz/lsan_libsmi.supp"
   fi
   echo "== $t ($seconds s, seeds: $(ls "$seeds" | wc -l))"

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake libgtest-dev libgmock-dev libsmi2-dev smitools curl ca-certificates
+packages=(build-essential cmake libgtest-dev libgmock-dev bison flex smitools curl ca-certificates
           openssl python3 clang libclang-rt-14-dev time)
 missing=()
 for p in "${packages[@]}"; do

@@ -18,6 +18,10 @@ class CMibInfo {
   std::vector<std::string> m_lstImport;
 };
 
+// The file through which a run holds its directories (in the output and in the work
+// directory); no step reads it as a module.
+inline constexpr const char kRunLockFileName[] = "mib.lock";
+
 class CMibChktbl {
  public:
   std::string GetInputDir() const { return m_strInputDir; }

@@ -8,6 +8,7 @@ std::string MibDir;
 int OutputDirGiven = 0;
 int WorkDirGiven = 0;
 int DebugMode = 0;
+int NoWait = 0;
 int ConvertWarning = 0;
 int RunState = 0;
 std::string ResultDetail;
@@ -20,7 +21,7 @@ void ResetRunState() {
   WorkDir.clear();
   ProgramDir.clear();
   MibDir.clear();
-  OutputDirGiven = WorkDirGiven = DebugMode = ConvertWarning = RunState = 0;
+  OutputDirGiven = WorkDirGiven = DebugMode = NoWait = ConvertWarning = RunState = 0;
   ResultDetail.clear();
   DiagText.clear();
   theMibChktbl.Clear();

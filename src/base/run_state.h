@@ -19,6 +19,7 @@ extern std::string MibDir;
 extern int OutputDirGiven;
 extern int WorkDirGiven;
 extern int DebugMode;       // -d: console trace
+extern int NoWait;          // -nowait: stop at once when another run holds a directory
 extern int ConvertWarning;  // the current module compiled with compiler warnings
 
 // Result state of the run: 0 success, 1 directory error, 2 usage, 3 file open,

@@ -172,7 +172,8 @@ int LoadMibInfoFromOutputDirMibFile() {
     // A FIFO or device would block the open or never end. A "*.part" file is a result that
     // an interrupted run did not finish.
     if (entry.is_dir || entry.name == "." || entry.name == ".." || entry.name == "mib.err" ||
-        entry.name == "mib.log" || IsScratchFileName(entry.name)) {
+        entry.name == "mib.log" || entry.name == kRunLockFileName ||
+        IsScratchFileName(entry.name)) {
       continue;
     }
     // A module file that is left out says so: no "<module>.my" vanishes from the report

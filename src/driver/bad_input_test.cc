@@ -2,6 +2,7 @@
 // (each run is under a kill timer), give the stated messages and exit status, leave the
 // input directory as it was and write nothing outside the output and work directories.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "testing/test_support.h"
 
 namespace fs = std::filesystem;
+using testing_support::BackgroundRun;
 using testing_support::FileExists;
 using testing_support::ListNames;
 using testing_support::MakeDirs;
@@ -88,18 +91,27 @@ class BadInputTest : public ::testing::Test {
   // that does not exist (so the program's own mib directory is used) unless one is given.
   // Checks that nothing changed outside out/ and work/ nor in the installation.
   RunResult Tool(std::vector<std::string> extra = {}, std::vector<std::string> env = {}) {
-    std::vector<std::string> args = {
-        "/usr/bin/timeout", "-s", "KILL", "600", program_, in_, "-o", out_, "-w", work_};
+    std::vector<std::string> args = {"/usr/bin/timeout", "-s", "KILL", "600"};
+    args.insert(args.end(), as_user_.begin(), as_user_.end());
+    args.insert(args.end(), {program_, in_, "-o", out_, "-w", work_});
     args.insert(args.end(), extra.begin(), extra.end());
     bool registry = false;
     for (const std::string& e : env) registry = registry || e.rfind("KVQO_REGISTRY=", 0) == 0;
     if (!registry) env.push_back("KVQO_REGISTRY=" + dir_.Sub("no-registry.reg"));
     const std::string mib = fs::path(program_).parent_path().parent_path().string() + "/mib";
-    const auto before = Snapshot(dir_.path(), {out_, work_});
+    // The output and work directories of this run, given ones included (a file given in
+    // their place must stay as it is).
+    std::vector<std::string> written = {out_, work_};
+    for (std::size_t i = 0; i + 1 < extra.size(); ++i) {
+      if ((extra[i] == "-o" || extra[i] == "-w") && fs::is_directory(extra[i + 1])) {
+        written.push_back(extra[i + 1]);
+      }
+    }
+    const auto before = Snapshot(dir_.path(), written);
     const auto mib_before = Snapshot(mib, {});
     RunResult r = testing_support::Run(args, env);
     EXPECT_NE(r.exit_code, 128 + 9) << "killed by the timer";
-    EXPECT_EQ(before, Snapshot(dir_.path(), {out_, work_}));
+    EXPECT_EQ(before, Snapshot(dir_.path(), written));
     EXPECT_EQ(mib_before, Snapshot(mib, {}));
     return r;
   }
@@ -107,8 +119,16 @@ class BadInputTest : public ::testing::Test {
   std::string Log() { return ReadFile(out_ + "/mib.log"); }
   std::string Err() { return ReadFile(out_ + "/mib.err"); }
 
+  // Makes the following runs use the unprivileged user when the tests run as root, so that
+  // file permissions apply (the whole fixture is handed to that user).
+  void RunUnprivileged() {
+    std::string why;
+    ASSERT_TRUE(testing_support::RunAsUnprivilegedUser(dir_.path(), &as_user_, &why)) << why;
+  }
+
   TempDir dir_;
   std::string in_, out_, work_, program_;
+  std::vector<std::string> as_user_;  // words before the program, to run it as another user
 };
 
 TEST_F(BadInputTest, FilesWithoutAModule) {
@@ -127,7 +147,7 @@ TEST_F(BadInputTest, FilesWithoutAModule) {
   EXPECT_EQ(r.err, std::string("empty.txt") + kNoPhrase + "ff-end.txt" + kNoPhrase + "ff.txt" +
                        kNoPhrase + "nul.bin" + kNoPhrase + "random.bin" + kNoPhrase);
   EXPECT_EQ(Log(), "");
-  EXPECT_EQ(ListNames(out_), std::vector<std::string>({"mib.log"}));
+  EXPECT_EQ(ListNames(out_), std::vector<std::string>({"mib.lock", "mib.log"}));
 }
 
 TEST_F(BadInputTest, HugeFileWithoutDelimiter) {
@@ -174,7 +194,7 @@ TEST_F(BadInputTest, ModuleNamesThatAreNoFileNames) {
   const char kTail[] = "\" is not processed because its name cannot be used as a file name.\n";
   EXPECT_EQ(r.err, std::string("x.txt: module \"a/b") + kTail + "x.txt: module \".." + kTail +
                        "y.txt: module \"../../escape" + kTail + "z.txt: module \"/tmp/abs" + kTail);
-  EXPECT_EQ(ListNames(out_), std::vector<std::string>({"GOOD-MIB.my", "mib.log"}));
+  EXPECT_EQ(ListNames(out_), std::vector<std::string>({"GOOD-MIB.my", "mib.lock", "mib.log"}));
   EXPECT_EQ(Log(), "Divide Mib File : x.txt\n                 +-> GOOD-MIB.my\n\n" +
                        OneLevel("GOOD-MIB [OK]\n"));
 }
@@ -196,7 +216,7 @@ TEST_F(BadInputTest, LongImportChainAndCycle) {
   EXPECT_EQ(log.find("Compile No."), std::string::npos);
   EXPECT_NE(log.find("C1999"), std::string::npos);
   EXPECT_NE(log.find("L1999"), std::string::npos);
-  EXPECT_EQ(ListNames(work_), std::vector<std::string>({"tmp"}));
+  EXPECT_EQ(ListNames(work_), std::vector<std::string>({"mib.lock", "tmp"}));
 }
 
 TEST_F(BadInputTest, InputFilesThatCannotBeRead) {
@@ -214,9 +234,9 @@ TEST_F(BadInputTest, InputFilesThatCannotBeRead) {
 }
 
 TEST_F(BadInputTest, InputFileWithoutReadPermission) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
   WriteFile(in_ + "/locked.txt", Module("LOCKED-MIB"));
   ASSERT_EQ(::chmod((in_ + "/locked.txt").c_str(), 0), 0);
+  ASSERT_NO_FATAL_FAILURE(RunUnprivileged());
   RunResult r = Tool();
   ::chmod((in_ + "/locked.txt").c_str(), 0644);
   EXPECT_EQ(r.exit_code, 1);
@@ -241,8 +261,8 @@ TEST_F(BadInputTest, OutputOrWorkDirectoryThatCannotBeWritten) {
     EXPECT_EQ(r.err,
               "Failed to create Work directory. ( directory = " + dir_.Sub("plain") + "/tmp )\n");
   }
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
   ASSERT_EQ(::chmod(out_.c_str(), 0555), 0);
+  ASSERT_NO_FATAL_FAILURE(RunUnprivileged());
   RunResult r = Tool();
   ::chmod(out_.c_str(), 0755);
   EXPECT_EQ(r.exit_code, 1);
@@ -267,7 +287,7 @@ TEST_F(BadInputTest, OutputDirectoryOnAFullDisk) {
   EXPECT_EQ(r.err, "Failed to file copy. ( from=" + in_ + "/big.txt,to=" + small +
                        "/BIG-MIB.my,err=28 )\n");
   // No partial module is left behind for the next run to catalogue.
-  EXPECT_EQ(left, std::vector<std::string>({}));
+  EXPECT_EQ(left, std::vector<std::string>({"mib.lock"}));
 }
 
 TEST_F(BadInputTest, RegistryFiles) {
@@ -342,6 +362,8 @@ class StandInCompilerTest : public BadInputTest {
               "noisy) head -c 3000000 /dev/zero | tr '\\0' e | tee \"$name.err\" >&2;"
               " head -c 3000000 /dev/zero | tr '\\0' o; exit 1 ;;\n"
               "silent) exit 1 ;;\n"
+              "gate) echo start >>\"$TRACE\"; while [ ! -e \"$GATE\" ]; do sleep 0.02; done;"
+              " echo end >>\"$TRACE\"; exit 1 ;;\n"
               "esac\n"
               "exit 6\n");
     ::chmod((prefix + "/bin/mosy").c_str(), 0755);
@@ -417,6 +439,97 @@ TEST_F(StandInCompilerTest, CompilerThatFails) {
               "Change File Name : acme.txt --> ACME-MIB.my\n\n" + OneLevel("ACME-MIB [NG]\n"));
     EXPECT_EQ(Err(), "[ACME-MIB]\r\n" + row.err_text + rule);
   }
+}
+
+// Two runs on the same directories, each a process of its own. In "gate" mode the
+// stand-in compiler notes its start and end in a trace file and waits for a gate file in
+// between, so that a run holds its directories for as long as the test wants.
+class TwoRunsTest : public StandInCompilerTest {
+ protected:
+  std::vector<std::string> Args(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args = {program_, in_, "-o", out_, "-w", work_};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  }
+  std::vector<std::string> Env(const std::string& mode = "gate") {
+    return {"KVQO_REGISTRY=" + dir_.Sub("no-registry.reg"), "STANDIN=" + mode, "GATE=" + gate_,
+            "TRACE=" + trace_};
+  }
+  // Polls for at most a minute.
+  static bool Eventually(const std::function<bool()>& done) {
+    for (int i = 0; i < 3000; ++i) {
+      if (done()) return true;
+      ::usleep(20000);
+    }
+    return done();
+  }
+  bool CompilerStarted() {
+    return Eventually([&] { return ReadFile(trace_) == "start\n"; });
+  }
+  void OpenGate() { WriteFile(gate_, ""); }
+  // Opens the gate when it goes out of scope, so that no run is left waiting for it.
+  struct GateOpener {
+    TwoRunsTest* test;
+    ~GateOpener() { test->OpenGate(); }
+  };
+
+  std::string gate_ = dir_.Sub("gate");
+  std::string trace_ = dir_.Sub("trace");
+  const std::string report_ =
+      "Change File Name : acme.txt --> ACME-MIB.my\n\n" + OneLevel("ACME-MIB [NG]\n");
+};
+
+TEST_F(TwoRunsTest, SecondRunWaitsForTheFirst) {
+  std::optional<BackgroundRun> first, second;
+  GateOpener opener{this};
+  first.emplace(Args(), Env());
+  ASSERT_TRUE(CompilerStarted());
+  second.emplace(Args(), Env());
+  const std::string waiting =
+      "Another run is using the directory; waiting for it to end. ( directory = " + out_ + " )\n";
+  ASSERT_TRUE(Eventually([&] { return second->ErrSoFar() == waiting; })) << second->ErrSoFar();
+  EXPECT_EQ(ReadFile(trace_), "start\n");
+  OpenGate();
+  const RunResult r1 = first->Wait();
+  const RunResult r2 = second->Wait();
+  EXPECT_EQ(r1.exit_code, 0);
+  EXPECT_EQ(r1.err, "");
+  EXPECT_EQ(r2.exit_code, 0);
+  EXPECT_EQ(r2.err, waiting);  // said once
+  // One compile after the other, and a report that is the second run's alone.
+  EXPECT_EQ(ReadFile(trace_), "start\nend\nstart\nend\n");
+  EXPECT_EQ(Log(), report_);
+}
+
+TEST_F(TwoRunsTest, NoWaitStopsAtOnce) {
+  std::optional<BackgroundRun> first;
+  GateOpener opener{this};
+  first.emplace(Args(), Env());
+  ASSERT_TRUE(CompilerStarted());
+  const RunResult r = testing_support::Run(Args({"-nowait"}), Env());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "Another run is using the directory. ( directory = " + out_ + " )\n");
+  EXPECT_EQ(r.out, "");
+  OpenGate();
+  const RunResult r1 = first->Wait();
+  EXPECT_EQ(r1.exit_code, 0);
+  EXPECT_EQ(r1.err, "");
+  EXPECT_EQ(ReadFile(trace_), "start\nend\n");
+  EXPECT_EQ(Log(), report_);
+}
+
+TEST_F(TwoRunsTest, KilledRunLeavesNothingLocked) {
+  std::optional<BackgroundRun> first;
+  GateOpener opener{this};
+  first.emplace(Args(), Env());
+  ASSERT_TRUE(CompilerStarted());
+  // Its compiler lives on, waiting for the gate, and must not hold the directories either.
+  ASSERT_EQ(::kill(first->pid(), SIGKILL), 0);
+  EXPECT_EQ(first->Wait().exit_code, 128 + SIGKILL);
+  const RunResult r = testing_support::Run(Args({"-nowait"}), Env("silent"));
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Log(), report_);
 }
 
 }  // namespace

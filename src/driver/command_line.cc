@@ -35,6 +35,8 @@ int ParseCommandLine(int argc, const char* const* argv) {
       const char* opt = arg + 1;
       if (EqualsIgnoreCase(opt, "d")) {
         DebugMode = 1;
+      } else if (EqualsIgnoreCase(opt, "nowait")) {
+        NoWait = 1;
       } else if (EqualsIgnoreCase(opt, "o")) {
         awaited = Awaited::kOutput;
       } else if (EqualsIgnoreCase(opt, "w")) {
@@ -108,7 +110,7 @@ void ReportResult() {
       if (DebugMode) std::printf("complete.\n");
       break;
     case kRunUsage:
-      std::fprintf(stderr, "%s", "usage: InputMibDir [-o OutputMibDir] [-w WorkDir]\n");
+      std::fprintf(stderr, "%s", "usage: InputMibDir [-o OutputMibDir] [-w WorkDir] [-nowait]\n");
       break;
     case kRunFileOpen:
       std::fprintf(stderr, "Failed to open file. ( %s )\n", ResultDetail.c_str());

@@ -15,6 +15,7 @@ struct Case {
   int ok;
   std::string in, out, work;  // expected full paths when ok
   int debug = 0;
+  int no_wait = 0;
 };
 
 std::string Cwd() {
@@ -37,6 +38,10 @@ TEST(ParseCommandLineTest, Grammar) {
       {{"/in"}, 1, "/in", "/in/out", "/in/work"},
       {{"/in", "-d"}, 1, "/in", "/in/out", "/in/work", 1},
       {{"/in", "-D"}, 1, "/in", "/in/out", "/in/work", 1},
+      {{"/in", "-nowait"}, 1, "/in", "/in/out", "/in/work", 0, 1},
+      {{"-NoWait", "/in", "-d"}, 1, "/in", "/in/out", "/in/work", 1, 1},
+      {{"/in", "-nowaitx"}, 0, "", "", ""},
+      {{"/in", "-o", "-nowait"}, 0, "", "", ""},
       {{"-o", "/o", "/in", "-w", "/w"}, 1, "/in", "/o", "/w"},
       {{"/in", "-O", "/o", "-W", "/w"}, 1, "/in", "/o", "/w"},
       {{"/in", "-o/o", "-w/w"}, 1, "/in", "/o", "/w"},
@@ -66,6 +71,7 @@ TEST(ParseCommandLineTest, Grammar) {
     EXPECT_EQ(OutputMibDir, c.out) << shown;
     EXPECT_EQ(WorkDir, c.work) << shown;
     EXPECT_EQ(DebugMode, c.debug) << shown;
+    EXPECT_EQ(NoWait, c.no_wait) << shown;
   }
   ResetRunState();
 }

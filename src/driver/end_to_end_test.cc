@@ -138,17 +138,17 @@ TEST(EndToEndTest, ExampleDirectory) {
             "FERNWOOD-SENSOR-MIB.my:20: [3] revision for last update is missing\n"
             "\r\n"
             "----------------------------------------------------------\r\n");
-  EXPECT_EQ(
-      ListNames(t.Sub("out")),
-      (std::vector<std::string>{
-          "FERNWOOD-BATTERY-MIB.my", "FERNWOOD-LEGACY-MIB.my", "FERNWOOD-LINK-MIB.my",
-          "FERNWOOD-PEER-MIB.my", "FERNWOOD-POWER-MIB.my", "FERNWOOD-SENSOR-MIB.my",
-          "FERNWOOD-SMI.my", "FERNWOOD-SYSTEM-MIB.my", "FERNWOOD-TC.my", "mib.err", "mib.log"}));
+  EXPECT_EQ(ListNames(t.Sub("out")),
+            (std::vector<std::string>{"FERNWOOD-BATTERY-MIB.my", "FERNWOOD-LEGACY-MIB.my",
+                                      "FERNWOOD-LINK-MIB.my", "FERNWOOD-PEER-MIB.my",
+                                      "FERNWOOD-POWER-MIB.my", "FERNWOOD-SENSOR-MIB.my",
+                                      "FERNWOOD-SMI.my", "FERNWOOD-SYSTEM-MIB.my", "FERNWOOD-TC.my",
+                                      "mib.err", "mib.lock", "mib.log"}));
   EXPECT_EQ(ListNames(t.Sub("work")),
             (std::vector<std::string>{"FERNWOOD-SENSOR-MIB.DEFS", "FERNWOOD-SENSOR-MIB.MIB",
                                       "FERNWOOD-SMI.DEFS", "FERNWOOD-SMI.MIB",
                                       "FERNWOOD-SYSTEM-MIB.DEFS", "FERNWOOD-SYSTEM-MIB.MIB",
-                                      "FERNWOOD-TC.DEFS", "FERNWOOD-TC.MIB", "tmp"}));
+                                      "FERNWOOD-TC.DEFS", "FERNWOOD-TC.MIB", "mib.lock", "tmp"}));
   // The copy of a module that needed no renaming is byte-identical.
   EXPECT_EQ(ReadFile(t.Sub("out/FERNWOOD-SYSTEM-MIB.my")),
             ReadFile(t.Sub("in/FERNWOOD-SYSTEM-MIB.my")));
@@ -237,7 +237,7 @@ TEST(EndToEndTest, RoadOfOneFile) {
                 "RFC1213-MIB [OK]\n\n\n");
   EXPECT_EQ(ReadFile(t.Sub("in/out/RFC1213-MIB.my")), before.at(t.Sub("in/rfc1213.txt")));
   EXPECT_EQ(ListNames(t.Sub("in/work")),
-            (std::vector<std::string>{"RFC1213-MIB.DEFS", "RFC1213-MIB.MIB", "tmp"}));
+            (std::vector<std::string>{"RFC1213-MIB.DEFS", "RFC1213-MIB.MIB", "mib.lock", "tmp"}));
   const std::string mib = ReadFile(t.Sub("in/work/RFC1213-MIB.MIB"));
   const std::string head = "\"ccitt\", \"0\", \"n\", \"n\"\r\n\"nullSpecific\", \"0.0\", ";
   EXPECT_EQ(mib.substr(0, head.size()), head);
@@ -375,7 +375,7 @@ std::string UpperCase(std::string s) {
 // name that is taken already gets its folder's name in front.
 void MergeCorpus(const std::string& corpus, const std::string& in) {
   MakeDirs(in);
-  for (const char* folder : {"rfc", "net-snmp", "juniper", "arista"}) {
+  for (const char* folder : {"rfc", "net-snmp", "juniper", "arista", "meru"}) {
     for (const auto& e : fs::directory_iterator(corpus + "/" + folder)) {
       fs::path target = fs::path(in) / e.path().filename();
       if (fs::exists(target))
@@ -487,6 +487,8 @@ TEST(EndToEndTest, WholeCorpusMerged) {
                        "\";\".\n"
                        "VELOCITY-TYPES.my is not compiled because its IMPORTS clause has no "
                        "closing \";\".\n");
+  // It made libsmi crash until libsmi's merge of a node's child lists was fixed.
+  EXPECT_NE(std::find(ok.begin(), ok.end(), "MERU-WLAN-MIB"), ok.end());
   // Syntax errors (HPR-MIB, TCPIPX-MIB, VELOCITY-MIB) and an importer of one of them.
   EXPECT_EQ(std::set<std::string>(ng.begin(), ng.end()),
             (std::set<std::string>{"HPR-IP-MIB", "HPR-MIB", "TCPIPX-MIB", "VELOCITY-MIB"}));

@@ -21,7 +21,7 @@ using testing_support::WriteFile;
 
 namespace {
 
-const char kUsage[] = "usage: InputMibDir [-o OutputMibDir] [-w WorkDir]\n";
+const char kUsage[] = "usage: InputMibDir [-o OutputMibDir] [-w WorkDir] [-nowait]\n";
 
 class ToolTest : public ::testing::Test {
  protected:
@@ -37,10 +37,12 @@ class ToolTest : public ::testing::Test {
   }
   RunResult Tool(std::vector<std::string> args, const std::string& registry = "") {
     args.insert(args.begin(), testing_support::BinaryDir() + "/bin/KvQoMibchk");
+    args.insert(args.begin(), as_user_.begin(), as_user_.end());
     return testing_support::Run(
         args, {"KVQO_REGISTRY=" + (registry.empty() ? dir_.Sub("reg.reg") : registry)});
   }
   TempDir dir_;
+  std::vector<std::string> as_user_;  // words before the program, to run it as another user
 };
 
 TEST_F(ToolTest, BadCommandLinesPrintUsage) {
@@ -91,17 +93,19 @@ TEST_F(ToolTest, DefaultDirectoriesCreatedOnceAndFound) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(ListNames(in), (std::vector<std::string>{"out", "work"}));
-  EXPECT_EQ(ListNames(in + "/work"), (std::vector<std::string>{"tmp"}));
+  EXPECT_EQ(ListNames(in + "/work"), (std::vector<std::string>{"mib.lock", "tmp"}));
   r = Tool({in});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(ListNames(in + "/work"), (std::vector<std::string>{"tmp"}));
+  EXPECT_EQ(ListNames(in + "/work"), (std::vector<std::string>{"mib.lock", "tmp"}));
 }
 
 TEST_F(ToolTest, DefaultOutputThatCannotBeWritten) {
-  if (geteuid() == 0) GTEST_SKIP() << "root ignores permissions";
   const std::string in = dir_.Sub("in");
   MakeDirs(in + "/out");
   chmod((in + "/out").c_str(), 0555);
+  // Root ignores permissions: the program runs as an unprivileged user then.
+  std::string why;
+  ASSERT_TRUE(testing_support::RunAsUnprivilegedUser(dir_.path(), &as_user_, &why)) << why;
   RunResult r = Tool({in});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, "Failed to create Output directory. ( directory = " + in + "/out )\n");

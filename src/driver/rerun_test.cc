@@ -228,7 +228,7 @@ TEST(FullDiskTest, ResultsThatDoNotFitFailTheModuleAndLeaveNothing) {
                                 "/tmp/BASE-MIB.MIB , No space left on device )"))
       << err;
   // No partial or stale result is left for an importer.
-  EXPECT_EQ(ListNames(t.Sub("work")), std::vector<std::string>({"tmp"}));
+  EXPECT_EQ(ListNames(t.Sub("work")), std::vector<std::string>({"mib.lock", "tmp"}));
   for (const std::string& name : ListNames(t.Sub("work/tmp"))) {
     EXPECT_FALSE(Contains(name, ".MIB")) << name;
   }

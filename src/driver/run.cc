@@ -1,13 +1,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
-#include "catalog/catalogue.h"
-#include "compile/compile_report.h"
-#include "catalog/ordering.h"
-#include "driver/driver.h"
 #include "base/log.h"
 #include "base/run_state.h"
+#include "catalog/catalogue.h"
+#include "catalog/ordering.h"
+#include "compile/compile_report.h"
+#include "driver/driver.h"
 #include "platform/platform.h"
 #include "regularize/regularize.h"
 
@@ -28,8 +29,34 @@ int CheckOrCreate(const std::string& dir, bool given, const char* missing_messag
     if (!platform::Exists(dir)) return DirectoryFailure(missing_message, dir);
     return 1;
   }
-  if (!platform::IsReadWritable(dir) && platform::MakeDirectory(dir) != 0) {
+  // A directory that another run created between the check and mkdir is no failure; one
+  // that existed but is not readable and writable is.
+  if (!platform::IsReadWritable(dir) && platform::MakeDirectory(dir) != 0 &&
+      !platform::IsReadWritable(dir)) {
     return DirectoryFailure(create_message, dir);
+  }
+  return 1;
+}
+
+// Holds the output and the work directory for this run, so that two runs never write the
+// same directory at once. Both locks are taken in byte order of their paths, so that two
+// runs with the directories crossed cannot wait for each other forever. A lock file that
+// cannot be made (a directory this run cannot write, a file where a directory is wanted)
+// leaves that directory unlocked: the run fails there anyway, with the message of the step
+// that meets the failure.
+int LockDirectories(platform::FileLock* locks) {
+  std::string dirs[2] = {OutputMibDir, WorkDir};
+  if (dirs[1] < dirs[0]) std::swap(dirs[0], dirs[1]);
+  for (int i = 0; i < 2; ++i) {
+    const std::string path = platform::JoinPath(dirs[i], kRunLockFileName);
+    if (platform::AcquireFileLock(path, false, &locks[i]) != platform::kErrLockHeld) continue;
+    if (NoWait) {
+      return DirectoryFailure("Another run is using the directory. ( directory = %s )", dirs[i]);
+    }
+    PrintError(
+        StrFormat("Another run is using the directory; waiting for it to end. ( directory = %s )",
+                  dirs[i].c_str()));
+    platform::AcquireFileLock(path, true, &locks[i]);
   }
   return 1;
 }
@@ -53,7 +80,7 @@ int PrepareDirectories() {
   if (tmp.size() > platform::MaxPathLength()) {
     return DirectoryFailure("Work directory path is too long. ( directory = %s )", WorkDir);
   }
-  if (!platform::Exists(tmp) && platform::MakeDirectory(tmp) != 0) {
+  if (!platform::Exists(tmp) && platform::MakeDirectory(tmp) != 0 && !platform::Exists(tmp)) {
     return DirectoryFailure("Failed to create Work directory. ( directory = %s )", tmp);
   }
   // Every module's results pass through both directories: one that cannot take a file
@@ -74,13 +101,14 @@ int PrepareDirectories() {
 int RunMain(int argc, const char* const* argv) {
   CompileOrderArray order;
   WorkingMap working;
+  platform::FileLock locks[2];  // held until the run returns (or the process ends)
   ResultDetail.clear();
   ProgramDir.clear();
   MibDir.clear();
 
   if (!ParseCommandLine(argc, argv)) {
     RunState = kRunUsage;
-  } else if (PrepareDirectories() && GetProgramDir()) {
+  } else if (PrepareDirectories() && LockDirectories(locks) && GetProgramDir()) {
     SetParam(InputMibDir, OutputMibDir);
     MibDir = theMibChktbl.GetMibDir();
     if (LoadCompiledMib() && RegularizesMibFile() && LoadMibInfoFromOutputDirMibFile()) {

@@ -126,6 +126,37 @@ int StartProcess(const std::string& program, const std::vector<std::string>& arg
 // N), or -11 with errno.
 int WaitProcess(const Process& process, int* exit_code, int* sys_error);
 
+// ---- Run locks ----
+// An exclusive lock held through an open lock file: flock on POSIX, LockFileEx on Windows.
+// The operating system drops it when the process ends, however it ends, so a crashed run
+// leaves nothing locked; the lock file itself stays where it is. Child processes do not
+// inherit it. Released by the destructor.
+class FileLock {
+ public:
+  FileLock() = default;
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  bool held() const { return handle_ != kNoHandle; }
+  // Releases the lock and closes the lock file; nothing when none is held.
+  void Release();
+
+ private:
+  friend int AcquireFileLock(const std::string& path, bool wait, FileLock* lock);
+  static constexpr std::intptr_t kNoHandle = -1;
+  std::intptr_t handle_ = kNoHandle;  // the descriptor (a HANDLE on Windows)
+};
+
+// Returned by AcquireFileLock when another process holds the lock and `wait` is false.
+inline constexpr int kErrLockHeld = -1;
+
+// Opens `path` (creating it empty when missing) and takes the exclusive lock on it, waiting
+// without limit for another holder when `wait` is true. Returns 0, kErrLockHeld, or errno
+// when the file cannot be opened or locked. A lock already held by `lock` is released
+// first.
+int AcquireFileLock(const std::string& path, bool wait, FileLock* lock);
+
 // ---- Messages ----
 // True when the user's locale (LC_ALL, else LC_MESSAGES, else LANG) starts with "ja".
 bool UserWantsJapanese();

@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <linux/close_range.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/types.h>
@@ -158,19 +159,53 @@ bool IsSameFile(const std::string& a, const std::string& b) {
 }
 
 int ProbeWritable(const std::string& dir) {
-  std::string probe = JoinPath(dir, ".kvqo-probe-" + std::to_string(::getpid()));
-  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  // An unnamed file, where the file system has them, leaves nothing behind even when the
+  // run is killed right here.
+  std::string probe;
+  int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    probe = JoinPath(dir, ".kvqo-probe-" + std::to_string(::getpid()));
+    fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  }
   if (fd < 0) return errno;
   int err = 0;
   // One byte, so that a full disk shows here too.
   if (::write(fd, "x", 1) != 1) err = errno != 0 ? errno : ENOSPC;
   if (::close(fd) != 0 && err == 0) err = errno;
-  ::unlink(probe.c_str());
+  if (!probe.empty()) ::unlink(probe.c_str());
   return err;
 }
 
 int MakeDirectory(const std::string& path) {
   return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+}
+
+FileLock::~FileLock() {
+  Release();
+}
+
+void FileLock::Release() {
+  if (handle_ == kNoHandle) return;
+  // Closing the descriptor drops the flock.
+  ::close(static_cast<int>(handle_));
+  handle_ = kNoHandle;
+}
+
+int AcquireFileLock(const std::string& path, bool wait, FileLock* lock) {
+  lock->Release();
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  int rc;
+  do {
+    rc = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    const int err = errno == EWOULDBLOCK ? kErrLockHeld : errno;
+    ::close(fd);
+    return err;
+  }
+  lock->handle_ = fd;
+  return 0;
 }
 
 int CopyFile(const std::string& from, const std::string& to) {

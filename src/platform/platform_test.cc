@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "testing/test_support.h"
@@ -200,6 +201,34 @@ TEST(ProcessTest, ExitCodesSignalsAndStartFailures) {
   EXPECT_EQ(err, EACCES);
   EXPECT_EQ(platform::StartProcess(t.Sub("prog"), {}, t.Sub("nodir"), &p, &err), -9);
   EXPECT_EQ(err, ENOENT);
+}
+
+// A lock is exclusive between open lock files, in one process as between two (the
+// two-process behaviour is tested with the built program in src/driver).
+TEST(FileLockTest, ExclusiveUntilReleased) {
+  TempDir t;
+  const std::string path = t.Sub("run.lock");
+  platform::FileLock first, second;
+  ASSERT_EQ(platform::AcquireFileLock(path, false, &first), 0);
+  EXPECT_TRUE(first.held());
+  EXPECT_EQ(ReadFile(path), "");  // created empty
+  EXPECT_EQ(platform::AcquireFileLock(path, false, &second), platform::kErrLockHeld);
+  EXPECT_FALSE(second.held());
+  first.Release();
+  EXPECT_FALSE(first.held());
+  EXPECT_EQ(platform::AcquireFileLock(path, true, &second), 0);
+  {
+    platform::FileLock scoped;
+    EXPECT_EQ(platform::AcquireFileLock(path, false, &scoped), platform::kErrLockHeld);
+  }
+  second.Release();
+  {
+    platform::FileLock scoped;
+    EXPECT_EQ(platform::AcquireFileLock(path, false, &scoped), 0);
+  }  // the destructor releases it
+  EXPECT_EQ(platform::AcquireFileLock(path, false, &first), 0);
+  EXPECT_EQ(platform::AcquireFileLock(t.Sub("missing/run.lock"), false, &second), ENOENT);
+  EXPECT_FALSE(second.held());
 }
 
 TEST(MessagesTest, LocaleChoiceAndConversion) {

@@ -83,18 +83,19 @@ static std::string Drain(int fd) {
   return s;
 }
 
-RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-              const std::string& cwd) {
-  RunResult r;
+BackgroundRun::BackgroundRun(const std::vector<std::string>& argv,
+                             const std::vector<std::string>& env, const std::string& cwd) {
   // Capture through files so that large outputs on both streams cannot dead-lock.
   char out_name[] = "/tmp/kvqo-out-XXXXXX";
   char err_name[] = "/tmp/kvqo-err-XXXXXX";
-  int out_fd = mkstemp(out_name);
-  int err_fd = mkstemp(err_name);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out_fd, 1);
-    dup2(err_fd, 2);
+  out_fd_ = mkstemp(out_name);
+  err_fd_ = mkstemp(err_name);
+  unlink(out_name);
+  unlink(err_name);
+  pid_ = fork();
+  if (pid_ == 0) {
+    dup2(out_fd_, 1);
+    dup2(err_fd_, 2);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
     for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> args;
@@ -103,18 +104,83 @@ RunResult Run(const std::vector<std::string>& argv, const std::vector<std::strin
     execv(args[0], args.data());
     _exit(127);
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  lseek(out_fd, 0, SEEK_SET);
-  lseek(err_fd, 0, SEEK_SET);
-  r.out = Drain(out_fd);
-  r.err = Drain(err_fd);
-  close(out_fd);
-  close(err_fd);
-  unlink(out_name);
-  unlink(err_name);
-  return r;
+}
+
+BackgroundRun::~BackgroundRun() {
+  Wait();
+}
+
+std::string BackgroundRun::ErrSoFar() const {
+  std::string s;
+  char buf[65536];
+  ssize_t n;
+  off_t at = 0;
+  while ((n = ::pread(err_fd_, buf, sizeof buf, at)) > 0) {
+    s.append(buf, static_cast<std::size_t>(n));
+    at += n;
+  }
+  return s;
+}
+
+RunResult BackgroundRun::Wait() {
+  if (pid_ > 0) {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    result_.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    lseek(out_fd_, 0, SEEK_SET);
+    lseek(err_fd_, 0, SEEK_SET);
+    result_.out = Drain(out_fd_);
+    result_.err = Drain(err_fd_);
+    close(out_fd_);
+    close(err_fd_);
+  }
+  return result_;
+}
+
+RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+              const std::string& cwd) {
+  return BackgroundRun(argv, env, cwd).Wait();
+}
+
+bool RunAsUnprivilegedUser(const std::string& dir, std::vector<std::string>* prefix,
+                           std::string* why) {
+  prefix->clear();
+  if (geteuid() != 0) return true;
+  // nobody and nogroup on Debian.
+  constexpr uid_t kNobody = 65534;
+  constexpr gid_t kNogroup = 65534;
+  std::error_code ec;
+  if (::lchown(dir.c_str(), kNobody, kNogroup) != 0) {
+    *why = "cannot hand " + dir + " to nobody";
+    return false;
+  }
+  for (auto it = fs::recursive_directory_iterator(dir, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (::lchown(it->path().c_str(), kNobody, kNogroup) != 0) {
+      *why = "cannot hand " + it->path().string() + " to nobody";
+      return false;
+    }
+  }
+  const std::vector<std::string> words = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                          "--clear-groups", "--"};
+  // The program and its installation must be reachable by nobody: every parent directory
+  // open to others.
+  const std::vector<std::pair<std::string, std::string>> probes = {
+      {"-x", BinaryDir() + "/bin/KvQoMibchk"},
+      {"-x", BinaryDir() + "/bin/mosy"},
+      {"-r", BinaryDir() + "/mib/RFC1155.DEFS"},
+      {"-w", dir}};
+  for (const auto& [test, path] : probes) {
+    std::vector<std::string> argv = words;
+    argv.insert(argv.end(), {"/usr/bin/test", test, path});
+    if (Run(argv).exit_code != 0) {
+      *why = "nobody cannot use " + path + " (test " + test + " fails as nobody)";
+      return false;
+    }
+  }
+  *prefix = words;
+  return true;
 }
 
 RunLayout::RunLayout(const std::string& root)

@@ -39,6 +39,36 @@ struct RunResult {
 RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
               const std::string& cwd = "");
 
+// A program started at once, without waiting for it; output captured as Run captures it.
+// The destructor waits for the program.
+class BackgroundRun {
+ public:
+  BackgroundRun(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+                const std::string& cwd = "");
+  ~BackgroundRun();
+  BackgroundRun(const BackgroundRun&) = delete;
+  BackgroundRun& operator=(const BackgroundRun&) = delete;
+  int pid() const { return pid_; }
+  // What the program has written to standard error until now.
+  std::string ErrSoFar() const;
+  // Waits for the program (once; later calls give the same result).
+  RunResult Wait();
+
+ private:
+  int pid_ = -1;
+  int out_fd_ = -1;
+  int err_fd_ = -1;
+  RunResult result_;
+};
+
+// For tests of file permissions, which root ignores. When the tests run as root, hands
+// `dir` and everything in it to the unprivileged user nobody and fills `prefix` with the
+// words that run a program as that user (setpriv, to be put before the program); when they
+// run unprivileged, `prefix` stays empty. Returns false, with the reason in `why`, when
+// nobody cannot run the built programs or use `dir` (a parent directory closed to others).
+bool RunAsUnprivilegedUser(const std::string& dir, std::vector<std::string>* prefix,
+                           std::string* why);
+
 // The directories of a run under `root` (in, out, work, work/tmp, bin, mib), created, with
 // the run state reset and pointing at them as the driver and SetParam would set it:
 // InputMibDir, OutputMibDir, WorkDir, ProgramDir (bin), MibDir and the paths of

@@ -134,12 +134,12 @@ TEST(EndToEndTest, ExampleDirectory) {
             "FERNWOOD-SENSOR-MIB.my:20: [3] revision for last update is missing\n"
             "\r\n"
             "----------------------------------------------------------\r\n");
-  EXPECT_EQ(
-      ListNames(t.Sub("out")),
-      (std::vector<std::string>{
-          "FERNWOOD-BATTERY-MIB.my", "FERNWOOD-LEGACY-MIB.my", "FERNWOOD-LINK-MIB.my",
-          "FERNWOOD-PEER-MIB.my", "FERNWOOD-POWER-MIB.my", "FERNWOOD-SENSOR-MIB.my",
-          "FERNWOOD-SMI.my", "FERNWOOD-SYSTEM-MIB.my", "FERNWOOD-TC.my", "mib.err", "mib.log"}));
+  EXPECT_EQ(ListNames(t.Sub("out")),
+            (std::vector<std::string>{"FERNWOOD-BATTERY-MIB.my", "FERNWOOD-LEGACY-MIB.my",
+                                      "FERNWOOD-LINK-MIB.my", "FERNWOOD-PEER-MIB.my",
+                                      "FERNWOOD-POWER-MIB.my", "FERNWOOD-SENSOR-MIB.my",
+                                      "FERNWOOD-SMI.my", "FERNWOOD-SYSTEM-MIB.my", "FERNWOOD-TC.my",
+                                      "mib-report.json", "mib.err", "mib.log"}));
   EXPECT_EQ(ListNames(t.Sub("work")),
             (std::vector<std::string>{"FERNWOOD-SENSOR-MIB.DEFS", "FERNWOOD-SENSOR-MIB.MIB",
                                       "FERNWOOD-SMI.DEFS", "FERNWOOD-SMI.MIB",

@@ -39,8 +39,7 @@ RunResult Tool(const std::vector<std::string>& args) {
   return testing_support::Run(argv, {kNoRegistry});
 }
 
-std::string Module(const std::string& name, const std::string& imports,
-                   const std::string& body) {
+std::string Module(const std::string& name, const std::string& imports, const std::string& body) {
   return name + " DEFINITIONS ::= BEGIN\nIMPORTS " + imports + ";\n" + body + "END\n";
 }
 
@@ -52,8 +51,8 @@ void WriteChain(const std::string& in, bool broken_base, int extra) {
             Module("BASE-MIB", "enterprises FROM RFC1155-SMI",
                    broken_base ? "base OBJECT IDENTIFIER ::= { enterprises 4242 \n"
                                : "base OBJECT IDENTIFIER ::= { enterprises 4242 }\n"));
-  WriteFile(in + "/mid.txt", Module("MID-MIB", "base FROM BASE-MIB",
-                                    "mid OBJECT IDENTIFIER ::= { base 1 }\n"));
+  WriteFile(in + "/mid.txt",
+            Module("MID-MIB", "base FROM BASE-MIB", "mid OBJECT IDENTIFIER ::= { base 1 }\n"));
   WriteFile(in + "/top.txt",
             Module("TOP-MIB", "mid FROM MID-MIB", "top OBJECT IDENTIFIER ::= { mid 2 }\n"));
   for (int i = 0; i < extra; ++i) {
@@ -72,12 +71,15 @@ std::string Digest(const std::string& path) {
 }
 
 // What a run leaves that a later reader relies on: the report, and every file of the
-// output and work directories with its bytes. mib.err grows across runs by design.
+// output and work directories with its bytes. mib.err grows across runs by design;
+// mib-report.json records the run's own time and directories.
 std::map<std::string, std::string> Results(const std::string& out, const std::string& work) {
   std::map<std::string, std::string> results;
   results["mib.log"] = ReadFile(out + "/mib.log");
   for (const std::string& name : ListNames(out)) {
-    if (name != "mib.log" && name != "mib.err") results["out/" + name] = Digest(out + "/" + name);
+    if (name != "mib.log" && name != "mib.err" && name != "mib-report.json") {
+      results["out/" + name] = Digest(out + "/" + name);
+    }
   }
   for (const std::string& name : ListNames(work)) {
     if (name != "tmp") results["work/" + name] = Digest(work + "/" + name);
@@ -194,9 +196,9 @@ class SmallDisk {
  public:
   SmallDisk(const std::string& dir, const std::string& size) : dir_(dir) {
     MakeDirs(dir);
-    mounted_ = testing_support::Run({"/usr/bin/mount", "-t", "tmpfs", "-o", "size=" + size,
-                                     "tmpfs", dir})
-                   .exit_code == 0;
+    mounted_ =
+        testing_support::Run({"/usr/bin/mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs", dir})
+            .exit_code == 0;
   }
   ~SmallDisk() {
     if (mounted_) testing_support::Run({"/usr/bin/umount", dir_});
@@ -225,8 +227,8 @@ TEST(FullDiskTest, ResultsThatDoNotFitFailTheModuleAndLeaveNothing) {
     EXPECT_TRUE(Contains(log, std::string(module) + " [NG]\n")) << log;
   }
   const std::string err = ReadFile(out + "/mib.err");
-  EXPECT_TRUE(Contains(err, "[BASE-MIB]\r\n2002: File Open Error\r\n      ( FILE=" +
-                                t.Sub("work") + "/tmp/BASE-MIB.MIB , No space left on device )"))
+  EXPECT_TRUE(Contains(err, "[BASE-MIB]\r\n2002: File Open Error\r\n      ( FILE=" + t.Sub("work") +
+                                "/tmp/BASE-MIB.MIB , No space left on device )"))
       << err;
   // No partial or stale result is left for an importer.
   EXPECT_EQ(ListNames(t.Sub("work")), std::vector<std::string>({"tmp"}));
@@ -243,9 +245,8 @@ TEST(FullDiskTest, WorkDirectoryThatTakesNoFileStopsTheRun) {
   MakeDirs(t.Sub("work/tmp"));
   SmallDisk tmp(t.Sub("work/tmp"), "4k");
   if (!tmp.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here";
-  ASSERT_EQ(testing_support::Run({"/usr/bin/mount", "-o", "remount,ro", t.Sub("work/tmp")})
-                .exit_code,
-            0);
+  ASSERT_EQ(
+      testing_support::Run({"/usr/bin/mount", "-o", "remount,ro", t.Sub("work/tmp")}).exit_code, 0);
   RunResult r = Tool({in, "-o", t.Sub("out"), "-w", t.Sub("work")});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, "Work directory cannot be written. ( directory = " + t.Sub("work/tmp") +

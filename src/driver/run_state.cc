@@ -12,6 +12,7 @@ int ConvertWarning = 0;
 int RunState = 0;
 std::string ResultDetail;
 std::string DiagText;
+ProgressLine* ActiveProgressLine = nullptr;
 CMibChktbl theMibChktbl;
 
 void ResetRunState() {
@@ -23,5 +24,6 @@ void ResetRunState() {
   OutputDirGiven = WorkDirGiven = DebugMode = ConvertWarning = RunState = 0;
   ResultDetail.clear();
   DiagText.clear();
+  ActiveProgressLine = nullptr;
   theMibChktbl.Clear();
 }

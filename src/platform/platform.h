@@ -111,6 +111,10 @@ int StartProcess(const std::string& program, const std::vector<std::string>& arg
 // N), or -11 with errno.
 int WaitProcess(const Process& process, int* exit_code, int* sys_error);
 
+// ---- Console ----
+// True when standard error is a terminal (progress and a summary are drawn there).
+bool StandardErrorIsTerminal();
+
 // ---- Messages ----
 // True when the user's locale (LC_ALL, else LC_MESSAGES, else LANG) starts with "ja".
 bool UserWantsJapanese();

@@ -155,18 +155,13 @@ std::string MissingDefsOf(const std::vector<Diagnostic>& diagnostics) {
 std::string SpellingHint(const std::string& absent, const std::vector<std::string>& candidates) {
   const std::string folded = Folded(absent);
   const std::string upper = Upper(absent);
+  // Edits allowed by length: between short names one edit is another module entirely.
+  const std::size_t edits = upper.size() >= 10 ? 2 : upper.size() >= 7 ? 1 : 0;
   std::string best;
-  std::size_t best_distance = 3;
+  std::size_t best_distance = edits + 1;
   for (const std::string& c : candidates) {
     if (c == absent) continue;
-    std::size_t distance;
-    if (Folded(c) == folded) {
-      distance = 0;
-    } else if (upper.size() >= 6) {
-      distance = EditDistance(upper, Upper(c));
-    } else {
-      continue;
-    }
+    const std::size_t distance = Folded(c) == folded ? 0 : EditDistance(upper, Upper(c));
     if (distance < best_distance || (distance == best_distance && c < best)) {
       best = c;
       best_distance = distance;

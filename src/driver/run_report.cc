@@ -30,6 +30,14 @@ std::string Folded(const std::string& name) {
   return s;
 }
 
+std::string Digits(const std::string& name) {
+  std::string out;
+  for (char c : name) {
+    if (std::isdigit(static_cast<unsigned char>(c))) out += c;
+  }
+  return out;
+}
+
 std::size_t EditDistance(const std::string& a, const std::string& b) {
   std::vector<std::size_t> row(b.size() + 1);
   for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
@@ -155,13 +163,19 @@ std::string MissingDefsOf(const std::vector<Diagnostic>& diagnostics) {
 std::string SpellingHint(const std::string& absent, const std::vector<std::string>& candidates) {
   const std::string folded = Folded(absent);
   const std::string upper = Upper(absent);
-  // Edits allowed by length: between short names one edit is another module entirely.
-  const std::size_t edits = upper.size() >= 10 ? 2 : upper.size() >= 7 ? 1 : 0;
+  // Edits allowed by length: between short names one edit is another module entirely. A
+  // different number is another module too (RFC1316-MIB is no misspelt RFC1213-MIB).
+  const std::size_t edits = upper.size() >= 14 ? 2 : upper.size() >= 7 ? 1 : 0;
+  const std::string digits = Digits(absent);
   std::string best;
   std::size_t best_distance = edits + 1;
   for (const std::string& c : candidates) {
     if (c == absent) continue;
-    const std::size_t distance = Folded(c) == folded ? 0 : EditDistance(upper, Upper(c));
+    std::size_t distance = 0;
+    if (Folded(c) != folded) {
+      if (edits == 0 || Digits(c) != digits) continue;
+      distance = EditDistance(upper, Upper(c));
+    }
     if (distance < best_distance || (distance == best_distance && c < best)) {
       best = c;
       best_distance = distance;

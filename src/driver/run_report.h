@@ -34,8 +34,8 @@ std::vector<Diagnostic> ParseDiagnostics(const std::string& text);
 std::string MissingDefsOf(const std::vector<Diagnostic>& diagnostics);
 
 // A name among `candidates` that `absent` was probably meant to be: the same but for
-// case, hyphens or a "-MIB" suffix, or within one edit (names of seven or more
-// characters) or two (ten or more).
+// case, hyphens or a "-MIB" suffix, or with the same digits and within one edit (names
+// of seven or more characters) or two (fourteen or more).
 // "" when none fits.
 std::string SpellingHint(const std::string& absent, const std::vector<std::string>& candidates);
 

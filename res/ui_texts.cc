@@ -74,10 +74,10 @@ constexpr UiTextEntry kTexts[] = {
      "コンパイル中: レベル %d / %d、モジュール %d / %d、%s  %s"},
     {UiText::kSummaryTitle, "KvQoMibchk summary", "KvQoMibchk 実行結果"},
     // %d: count (the same below).
-    {UiText::kSummaryOk, "  [OK]                        %d", "  [OK]                        %d"},
+    {UiText::kSummaryOk, "  [OK]                        %d", "  [OK] 成功                   %d"},
     {UiText::kSummaryOkWarnings, "    of which with warnings    %d",
      "    うち警告あり              %d"},
-    {UiText::kSummaryNg, "  [NG]                        %d", "  [NG]                        %d"},
+    {UiText::kSummaryNg, "  [NG]                        %d", "  [NG] 失敗                   %d"},
     {UiText::kSummaryUndefined, "  Undefined                   %d",
      "  Undefined (未定義)          %d"},
     {UiText::kSummaryNotProcessed, "  files not processed         %d",

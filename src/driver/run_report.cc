@@ -385,7 +385,10 @@ void RunReport::Build(const CompileOrderArray& order, const WorkingMap& left_ove
           b["kind"] = "circular";
         } else {
           b["kind"] = "held-back";
+          // The first absent module behind it; behind a cycle alone, its own first import.
           std::string by = first_absent_behind(import);
+          const auto& behind = left_over.at(import).m_lstImport;
+          if (by.empty() && !behind.empty()) by = behind.front();
           b["by"] = by.empty() ? json(nullptr) : json(by);
         }
         blocked.push_back(std::move(b));

@@ -360,4 +360,22 @@ TEST(ReportTest, MergedCorpus) {
   std::printf("%s\n", report["run"]["counts"].dump().c_str());
 }
 
+TEST(ReportTest, ReportThatCannotBeWrittenFailsTheRun) {
+  ExampleRun run;
+  // A directory in the report's place: the rename over it fails.
+  MakeDirs(run.t.Sub("out/mib-report.json/x"));
+  RunResult r = RunTool(run.Args());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("Failed to write file. ( file=" + run.t.Sub("out/mib-report.json") +
+                       ", err=21: Is a directory )\n"),
+            std::string::npos)
+      << r.err;
+  // No scratch file is left behind; mib.log is complete all the same.
+  for (const std::string& name : testing_support::ListNames(run.t.Sub("out"))) {
+    EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+  }
+  EXPECT_NE(ReadFile(run.t.Sub("out/mib.log")).find("Undefined --> FERNWOOD-PEER-MIB"),
+            std::string::npos);
+}
+
 }  // namespace

@@ -217,14 +217,13 @@ void RunReport::Clear() {
 }
 
 void RunReport::OnRegularizeStart(int entries) {
+  file_total_ = entries;
   files_.reserve(static_cast<std::size_t>(entries));
-  regularized_ = false;
 }
 
 void RunReport::OnFileStart(int index, const std::string& file_name) {
   if (!progress_) return;
-  const int total = static_cast<int>(files_.capacity());
-  Draw(StrFormat(LoadUiText(UiText::kProgressRegularizing).c_str(), index, total,
+  Draw(StrFormat(LoadUiText(UiText::kProgressRegularizing).c_str(), index, file_total_,
                  file_name.c_str()));
 }
 
@@ -232,7 +231,6 @@ void RunReport::OnFileDone(const std::string& file_name, FileOutcome outcome,
                            const std::vector<std::string>& written, const std::string& module,
                            const std::string& reason) {
   files_.push_back({file_name, outcome, written, module, reason});
-  regularized_ = true;
 }
 
 void RunReport::OnModuleStart(int level, int levels, int index, int modules,

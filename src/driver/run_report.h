@@ -88,11 +88,11 @@ class RunReport : public RegularizeObserver, public CompileObserver, public Prog
   bool progress_;
   bool summary_;
   bool drawn_ = false;
-  bool regularized_ = false;
   bool finished_ = false;
   std::chrono::steady_clock::time_point start_;
   std::time_t start_time_;
   double duration_ = 0;
+  int file_total_ = 0;  // entries the regularization pass looks at
   std::vector<FileRecord> files_;
   std::map<std::string, CompileRecord> compiled_;
   nlohmann::ordered_json json_;

@@ -159,6 +159,22 @@ TEST(TerminalTest, TraceIsNotMixedWithAProgressLine) {
   EXPECT_NE(r.terminal.find("KvQoMibchk summary\r\n"), std::string::npos);
 }
 
+TEST(TerminalTest, JapaneseTexts) {
+  ExampleRun run;
+  const std::vector<std::string> env = {"KVQO_REGISTRY=/nonexistent/registry.reg",
+                                        "LC_ALL=ja_JP.UTF-8"};
+  RunResult r = testing_support::Run({Program(), run.t.Sub("in"), "-x"}, env);
+  EXPECT_EQ(r.err, "不明なオプション -x\nusage: InputMibDir [-o OutputMibDir] [-w WorkDir]\n");
+  std::vector<std::string> argv = {Program()};
+  for (const std::string& a : run.Args()) argv.push_back(a);
+  argv.push_back("--summary");
+  r = testing_support::Run(argv, env);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.err.find("KvQoMibchk 実行結果\n  [OK] 成功                   4\n"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("  [NG] 失敗                   2\n"), std::string::npos);
+}
+
 TEST(TerminalTest, SummaryOnRequestWithoutATerminal) {
   ExampleRun run;
   std::vector<std::string> args = run.Args();

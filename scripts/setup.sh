@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake libgtest-dev libgmock-dev bison flex smitools curl ca-certificates
-          openssl python3 clang libclang-rt-14-dev time)
+          openssl python3 clang libclang-rt-14-dev time nlohmann-json3-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -58,6 +58,7 @@ int ErrnoOr(int fallback) {
 }
 
 void PrintError(const std::string& text) {
+  if (ActiveProgressLine != nullptr) ActiveProgressLine->Clear();
   std::fprintf(stderr, "%s\n", text.c_str());
 }
 

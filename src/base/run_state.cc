@@ -13,6 +13,7 @@ int ConvertWarning = 0;
 int RunState = 0;
 std::string ResultDetail;
 std::string DiagText;
+ProgressLine* ActiveProgressLine = nullptr;
 CMibChktbl theMibChktbl;
 
 void ResetRunState() {
@@ -24,5 +25,6 @@ void ResetRunState() {
   OutputDirGiven = WorkDirGiven = DebugMode = NoWait = ConvertWarning = RunState = 0;
   ResultDetail.clear();
   DiagText.clear();
+  ActiveProgressLine = nullptr;
   theMibChktbl.Clear();
 }

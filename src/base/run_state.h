@@ -33,6 +33,16 @@ extern std::string DiagText;
 inline constexpr std::size_t kResultDetailMax = 4095;
 inline constexpr std::size_t kDiagTextMax = 4095;
 
+// The progress line that a run draws on a terminal's standard error, or nullptr. Whatever
+// writes to standard error clears it first (PrintError does), so that no message lands in
+// the middle of it.
+class ProgressLine {
+ public:
+  virtual ~ProgressLine() = default;
+  virtual void Clear() = 0;
+};
+extern ProgressLine* ActiveProgressLine;
+
 // The one check table of the program.
 extern CMibChktbl theMibChktbl;
 

@@ -92,7 +92,8 @@ void RemoveEarlierResults(const CompileOrderArray& array, const WorkingMap& map)
 
 }  // namespace
 
-int CreateCompileOrderFile(const CompileOrderArray& array, const WorkingMap& map) {
+int CreateCompileOrderFile(const CompileOrderArray& array, const WorkingMap& map,
+                           CompileObserver* observer) {
   const std::string log_file = theMibChktbl.GetLogFile();
   const std::string err_file = theMibChktbl.GetErrFile();
   StepTrace("Call CreateCompileOrderFile()");
@@ -111,6 +112,10 @@ int CreateCompileOrderFile(const CompileOrderArray& array, const WorkingMap& map
   // Result file name (upper-cased) -> the module that has it in this run.
   std::map<std::string, std::string> result_owner;
   int level_number = 0;
+  const int levels = static_cast<int>(array.size());
+  int modules = 0;
+  for (const CompileLevel& level : array) modules += static_cast<int>(level.size());
+  int module_number = 0;
   bool ok = true;
   for (const CompileLevel& level : array) {
     if (!ok) break;
@@ -120,6 +125,9 @@ int CreateCompileOrderFile(const CompileOrderArray& array, const WorkingMap& map
       std::fill(message.begin(), message.end(), '\0');
       std::fill(load_trace.begin(), load_trace.end(), '\0');
       ConvertWarning = 0;
+      if (observer != nullptr) {
+        observer->OnModuleStart(level_number, levels, ++module_number, modules, name);
+      }
       int result;
       if (!IsUsableModuleName(name)) {
         // A name that is no plain file name would lead outside the output directory.
@@ -148,6 +156,10 @@ int CreateCompileOrderFile(const CompileOrderArray& array, const WorkingMap& map
       } else {
         std::fprintf(report, "%s [NG]\n", name.c_str());
         ok = FlushReport(report, log_file) && AppendErrorBlock(err_file, name, message.data());
+      }
+      if (observer != nullptr) {
+        observer->OnModuleDone(name, result == 0, result == 0 && ConvertWarning == 1,
+                               message.data());
       }
       if (!ok) break;
     }

@@ -3,8 +3,11 @@
 #define KVQO_COMPILE_COMPILE_REPORT_H_
 
 #include "catalog/ordering.h"
+#include "base/run_observer.h"
 
 // 1 when the report was written, 0 when mib.log cannot be opened (RunState 3 set).
-int CreateCompileOrderFile(const CompileOrderArray& array, const WorkingMap& map);
+// `observer`, when given, hears of every module before and after its compile.
+int CreateCompileOrderFile(const CompileOrderArray& array, const WorkingMap& map,
+                           CompileObserver* observer = nullptr);
 
 #endif  // KVQO_COMPILE_COMPILE_REPORT_H_

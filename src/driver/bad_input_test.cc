@@ -145,16 +145,18 @@ TEST_F(BadInputTest, FilesWithoutAModule) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, std::string("empty.txt") + kNoPhrase + "ff-end.txt" + kNoPhrase + "ff.txt" +
-                       kNoPhrase + "nul.bin" + kNoPhrase + "random.bin" + kNoPhrase);
+                       kNoPhrase + "nul.bin" + kNoPhrase + "random.bin" + kNoPhrase +
+                       "No MIB file in the input directory. ( directory = " + in_ + " )\n");
   EXPECT_EQ(Log(), "");
-  EXPECT_EQ(ListNames(out_), std::vector<std::string>({"mib.lock", "mib.log"}));
+  EXPECT_EQ(ListNames(out_), std::vector<std::string>({"mib-report.json", "mib.lock", "mib.log"}));
 }
 
 TEST_F(BadInputTest, HugeFileWithoutDelimiter) {
   WriteFile(in_ + "/blob.txt", std::string(64u << 20, 'a'));
   RunResult r = Tool();
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.err, std::string("blob.txt") + kNoPhrase);
+  EXPECT_EQ(r.err, std::string("blob.txt") + kNoPhrase +
+                       "No MIB file in the input directory. ( directory = " + in_ + " )\n");
 }
 
 TEST_F(BadInputTest, HugeFileOfOneModuleRepeated) {
@@ -194,7 +196,8 @@ TEST_F(BadInputTest, ModuleNamesThatAreNoFileNames) {
   const char kTail[] = "\" is not processed because its name cannot be used as a file name.\n";
   EXPECT_EQ(r.err, std::string("x.txt: module \"a/b") + kTail + "x.txt: module \".." + kTail +
                        "y.txt: module \"../../escape" + kTail + "z.txt: module \"/tmp/abs" + kTail);
-  EXPECT_EQ(ListNames(out_), std::vector<std::string>({"GOOD-MIB.my", "mib.lock", "mib.log"}));
+  EXPECT_EQ(ListNames(out_),
+            std::vector<std::string>({"GOOD-MIB.my", "mib-report.json", "mib.lock", "mib.log"}));
   EXPECT_EQ(Log(), "Divide Mib File : x.txt\n                 +-> GOOD-MIB.my\n\n" +
                        OneLevel("GOOD-MIB [OK]\n"));
 }
@@ -329,7 +332,7 @@ TEST_F(BadInputTest, RegistryFiles) {
     WriteFile(dir_.Sub("reg.reg"), row.registry);
     RunResult r = Tool({"-d"}, {"KVQO_REGISTRY=" + dir_.Sub("reg.reg")});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "No MIB file in the input directory. ( directory = " + in_ + " )\n");
     EXPECT_NE(r.out.find("\n" + row.mib_dir + "\n" + in_ + "\n" + out_ + "\n"), std::string::npos)
         << r.out;
   }

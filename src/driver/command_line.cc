@@ -8,6 +8,7 @@
 #include "base/run_state.h"
 #include "driver/driver.h"
 #include "platform/platform.h"
+#include "res/ui_texts.h"
 
 namespace {
 
@@ -22,16 +23,29 @@ bool EqualsIgnoreCase(const char* a, const char* b) {
   return strcasecmp(a, b) == 0;
 }
 
+// Says why the command line is rejected (when the caller asks) and returns 0.
+int Reject(std::string* reason, std::string text) {
+  if (reason != nullptr) *reason = std::move(text);
+  return 0;
+}
+
+std::string RejectText(UiText id, const char* arg1 = "", const char* arg2 = "") {
+  return StrFormat(LoadUiText(id).c_str(), arg1, arg2);
+}
+
 }  // namespace
 
-int ParseCommandLine(int argc, const char* const* argv) {
+int ParseCommandLine(int argc, const char* const* argv, std::string* reason) {
   Awaited awaited = Awaited::kNone;
+  const char* awaiting = "";  // the option whose value is awaited
   bool input_seen = false;
   std::string input, output, work;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (IsOption(arg)) {
-      if (awaited != Awaited::kNone) return 0;
+      if (awaited != Awaited::kNone) {
+        return Reject(reason, RejectText(UiText::kRejectValueIsOption, awaiting, arg));
+      }
       const char* opt = arg + 1;
       if (EqualsIgnoreCase(opt, "d")) {
         DebugMode = 1;
@@ -39,8 +53,10 @@ int ParseCommandLine(int argc, const char* const* argv) {
         NoWait = 1;
       } else if (EqualsIgnoreCase(opt, "o")) {
         awaited = Awaited::kOutput;
+        awaiting = arg;
       } else if (EqualsIgnoreCase(opt, "w")) {
         awaited = Awaited::kWork;
+        awaiting = arg;
       } else if (opt[0] == 'o' || opt[0] == 'O') {
         output = opt + 1;
         OutputDirGiven = 1;
@@ -48,7 +64,7 @@ int ParseCommandLine(int argc, const char* const* argv) {
         work = opt + 1;
         WorkDirGiven = 1;
       } else {
-        return 0;
+        return Reject(reason, RejectText(UiText::kRejectUnknownOption, arg));
       }
       continue;
     }
@@ -59,27 +75,35 @@ int ParseCommandLine(int argc, const char* const* argv) {
       work = arg;
       WorkDirGiven = 1;
     } else {
-      if (input_seen) return 0;
+      if (input_seen) return Reject(reason, RejectText(UiText::kRejectSecondInput, arg));
       input = arg;
       input_seen = true;
     }
     awaited = Awaited::kNone;
   }
-  if (awaited != Awaited::kNone || !input_seen) return 0;
+  if (awaited != Awaited::kNone) {
+    return Reject(reason, RejectText(UiText::kRejectMissingValue, awaiting));
+  }
+  if (!input_seen) return Reject(reason, RejectText(UiText::kRejectNoInput));
   if (!OutputDirGiven) output = input + platform::kPathSep + "out";
   if (!WorkDirGiven) work = input + platform::kPathSep + "work";
   // A directory too long for the platform is refused, never cut.
-  if (!platform::FullPath(input, &InputMibDir) || !platform::FullPath(output, &OutputMibDir) ||
-      !platform::FullPath(work, &WorkDir)) {
-    return 0;
+  for (auto [given, full] : {std::pair{&input, &InputMibDir}, std::pair{&output, &OutputMibDir},
+                             std::pair{&work, &WorkDir}}) {
+    if (!platform::FullPath(*given, full)) {
+      return Reject(reason, RejectText(UiText::kRejectPathTooLong, given->c_str()));
+    }
   }
-  if (InputMibDir == OutputMibDir || OutputMibDir == WorkDir || InputMibDir == WorkDir) return 0;
-  // The same directories under other names (a symbolic link, a case-insensitive mount):
-  // writing the output into the input directory would change the user's files.
-  if (platform::IsSameFile(InputMibDir, OutputMibDir) ||
-      platform::IsSameFile(OutputMibDir, WorkDir) || platform::IsSameFile(InputMibDir, WorkDir)) {
-    return 0;
-  }
+  // The same directories under other names (a symbolic link, a case-insensitive mount)
+  // count as equal: writing the output into the input directory would change the user's
+  // files.
+  auto same = [](const std::string& a, const std::string& b) {
+    return a == b || platform::IsSameFile(a, b);
+  };
+  if (same(InputMibDir, OutputMibDir))
+    return Reject(reason, RejectText(UiText::kRejectOutputIsInput));
+  if (same(OutputMibDir, WorkDir)) return Reject(reason, RejectText(UiText::kRejectWorkIsOutput));
+  if (same(InputMibDir, WorkDir)) return Reject(reason, RejectText(UiText::kRejectWorkIsInput));
   return 1;
 }
 

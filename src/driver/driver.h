@@ -5,7 +5,8 @@
 #include <string>
 
 // 1 when the command line is valid; fills InputMibDir, OutputMibDir, WorkDir and the flags.
-int ParseCommandLine(int argc, const char* const* argv);
+// On 0, `reason` (when given) receives one line that says what is wrong.
+int ParseCommandLine(int argc, const char* const* argv, std::string* reason = nullptr);
 // Fills ProgramDir from the running program's path. Returns 0 (RunState 1, a message on
 // standard error) when the program's path cannot be read.
 int GetProgramDir();

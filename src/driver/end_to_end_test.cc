@@ -143,7 +143,7 @@ TEST(EndToEndTest, ExampleDirectory) {
                                       "FERNWOOD-LINK-MIB.my", "FERNWOOD-PEER-MIB.my",
                                       "FERNWOOD-POWER-MIB.my", "FERNWOOD-SENSOR-MIB.my",
                                       "FERNWOOD-SMI.my", "FERNWOOD-SYSTEM-MIB.my", "FERNWOOD-TC.my",
-                                      "mib.err", "mib.lock", "mib.log"}));
+                                      "mib-report.json", "mib.err", "mib.lock", "mib.log"}));
   EXPECT_EQ(ListNames(t.Sub("work")),
             (std::vector<std::string>{"FERNWOOD-SENSOR-MIB.DEFS", "FERNWOOD-SENSOR-MIB.MIB",
                                       "FERNWOOD-SMI.DEFS", "FERNWOOD-SMI.MIB",

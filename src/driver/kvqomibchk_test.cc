@@ -47,23 +47,63 @@ class ToolTest : public ::testing::Test {
 
 TEST_F(ToolTest, BadCommandLinesPrintUsage) {
   const std::string in = dir_.Sub("in");
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"-d"},
-      {in, in + "2"},
-      {in, "-o"},
-      {in, "-o", "-w", "x"},
-      {in, "-dx"},
-      {in, "-o", in},
-      {in, "-o", dir_.Sub("x"), "-w", dir_.Sub("x")},
-      {"/" + std::string(5000, 'a')},
+  const std::string too_long = "/" + std::string(5000, 'a');
+  // One line saying what is wrong, then the usage line as it always was.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{}, "no input directory given"},
+      {{"-d"}, "no input directory given"},
+      {{in, in + "2"}, "more than one input directory: " + in + "2"},
+      {{in, "-o"}, "missing value after -o"},
+      {{in, "-o", "-w", "x"}, "missing value after -o (found option -w)"},
+      {{in, "-dx"}, "unknown option -dx"},
+      {{in, "-x"}, "unknown option -x"},
+      {{in, "-o", in}, "output directory equal to input directory"},
+      {{in, "-o", dir_.Sub("x"), "-w", dir_.Sub("x")}, "work directory equal to output directory"},
+      {{in, "-w", in}, "work directory equal to input directory"},
+      {{too_long}, "directory path too long: " + too_long},
   };
-  for (const auto& args : cases) {
+  for (const auto& [args, reason] : cases) {
     RunResult r = Tool(args);
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.err, kUsage);
+    EXPECT_EQ(r.err, reason + "\n" + std::string(kUsage));
     EXPECT_EQ(r.out, "");
   }
+}
+
+TEST_F(ToolTest, HelpAndVersion) {
+  const std::string help =
+      "usage: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-nowait] [-d] [--summary]\n"
+      "  InputMibDir       directory of the MIB source files (only read)\n"
+      "  -o OutputMibDir   <module>.my, mib.log, mib.err, mib-report.json (default "
+      "InputMibDir/out)\n"
+      "  -w WorkDir        compiled <MODULE>.DEFS and <MODULE>.MIB (default InputMibDir/work)\n"
+      "  -nowait           exit at once when another run uses the directories (default: wait)\n"
+      "  -d                trace every step on standard output\n"
+      "  --summary         print the summary on standard error even when it is no terminal\n"
+      "  --help            print this help and exit\n"
+      "  --version         print the version and exit\n"
+      "exit status:\n"
+      "  0  the run completed (modules that failed to compile are reported in mib.log and "
+      "mib.err)\n"
+      "  1  the run stopped on an error, or the command line was rejected\n";
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"-h"}, {dir_.Sub("in"), "-o", "--help"}}) {
+    RunResult r = Tool(args);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, help);
+    EXPECT_EQ(r.err, "");
+  }
+  RunResult r = Tool({"--version"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "KvQoMibchk 1.0.0\n");
+  EXPECT_EQ(r.err, "");
+  // The help in Japanese for a Japanese locale.
+  r = testing_support::Run({testing_support::BinaryDir() + "/bin/KvQoMibchk", "--help"},
+                           {"LC_ALL=ja_JP.UTF-8"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(
+      r.out.substr(0, r.out.find('\n')),
+      "使い方: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-nowait] [-d] [--summary]");
 }
 
 TEST_F(ToolTest, DirectoryMessages) {
@@ -114,7 +154,7 @@ TEST_F(ToolTest, DefaultOutputThatCannotBeWritten) {
 TEST_F(ToolTest, DebugTraceAndComplete) {
   const std::string in = dir_.Sub("in");
   RunResult r = Tool({"-d", in, "-o", dir_.Sub("in"), "-w", dir_.Sub("w")});
-  EXPECT_EQ(r.err, kUsage);  // output equal to input
+  EXPECT_EQ(r.err, std::string("output directory equal to input directory\n") + kUsage);
   MakeDirs(dir_.Sub("o"));
   MakeDirs(dir_.Sub("w"));
   r = Tool({"-D", in, "-O", dir_.Sub("o"), "-W", dir_.Sub("w")});

@@ -71,12 +71,15 @@ std::string Digest(const std::string& path) {
 }
 
 // What a run leaves that a later reader relies on: the report, and every file of the
-// output and work directories with its bytes. mib.err grows across runs by design.
+// output and work directories with its bytes. mib.err grows across runs by design;
+// mib-report.json records the run's own time and directories.
 std::map<std::string, std::string> Results(const std::string& out, const std::string& work) {
   std::map<std::string, std::string> results;
   results["mib.log"] = ReadFile(out + "/mib.log");
   for (const std::string& name : ListNames(out)) {
-    if (name != "mib.log" && name != "mib.err") results["out/" + name] = Digest(out + "/" + name);
+    if (name != "mib.log" && name != "mib.err" && name != "mib-report.json") {
+      results["out/" + name] = Digest(out + "/" + name);
+    }
   }
   for (const std::string& name : ListNames(work)) {
     if (name != "tmp") results["work/" + name] = Digest(work + "/" + name);

@@ -1,7 +1,9 @@
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/log.h"
 #include "base/run_state.h"
@@ -9,6 +11,8 @@
 #include "catalog/ordering.h"
 #include "compile/compile_report.h"
 #include "driver/driver.h"
+#include "driver/help.h"
+#include "driver/run_report.h"
 #include "platform/platform.h"
 #include "regularize/regularize.h"
 
@@ -106,17 +110,36 @@ int RunMain(int argc, const char* const* argv) {
   ProgramDir.clear();
   MibDir.clear();
 
-  if (!ParseCommandLine(argc, argv)) {
+  LongOptions long_options;
+  std::vector<const char*> args;
+  TakeLongOptions(argc, argv, &long_options, &args);
+  if (long_options.help || long_options.version) {
+    if (long_options.help) PrintHelp();
+    if (long_options.version) PrintVersion();
+    std::fflush(stdout);
+    return 0;
+  }
+  // On a terminal the run shows its progress (not under -d, whose trace has the console)
+  // and ends with a summary; elsewhere the streams carry only what they always did.
+  const bool terminal = platform::StandardErrorIsTerminal();
+  std::unique_ptr<RunReport> report;
+  std::string rejected;
+  if (!ParseCommandLine(static_cast<int>(args.size()), args.data(), &rejected)) {
     RunState = kRunUsage;
+    PrintError(rejected);
   } else if (PrepareDirectories() && LockDirectories(locks) && GetProgramDir()) {
     SetParam(InputMibDir, OutputMibDir);
     MibDir = theMibChktbl.GetMibDir();
-    if (LoadCompiledMib() && RegularizesMibFile() && LoadMibInfoFromOutputDirMibFile()) {
+    report = std::make_unique<RunReport>(terminal && !DebugMode, terminal || long_options.summary);
+    if (LoadCompiledMib() && RegularizesMibFile(report.get()) &&
+        LoadMibInfoFromOutputDirMibFile()) {
       GetCompileOrderArray(&working, &order);
-      CreateCompileOrderFile(order, working);
+      CreateCompileOrderFile(order, working, report.get());
     }
+    report->Finish(order, working);
   }
   ReportResult();
+  if (report) report->PrintSummary();
   ReleaseCompileOrder(&order, &working);
   std::fflush(stdout);
   return RunState != 0 ? 1 : 0;

@@ -156,6 +156,9 @@ inline constexpr int kErrLockHeld = -1;
 // when the file cannot be opened or locked. A lock already held by `lock` is released
 // first.
 int AcquireFileLock(const std::string& path, bool wait, FileLock* lock);
+// ---- Console ----
+// True when standard error is a terminal (progress and a summary are drawn there).
+bool StandardErrorIsTerminal();
 
 // ---- Messages ----
 // True when the user's locale (LC_ALL, else LC_MESSAGES, else LANG) starts with "ja".

@@ -541,6 +541,10 @@ std::string ConvertFromUtf8(const std::string& text, const std::string& codeset)
   return out;
 }
 
+bool StandardErrorIsTerminal() {
+  return isatty(STDERR_FILENO) == 1;
+}
+
 std::string LocalizedText(const char* english, const char* japanese_utf8) {
   if (japanese_utf8 && UserWantsJapanese()) {
     return ConvertFromUtf8(japanese_utf8, UserCodeSet());

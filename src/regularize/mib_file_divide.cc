@@ -183,3 +183,7 @@ int CMibFileDivide::WriteLog() {
   }
   return AppendToLog(record + "\n");
 }
+
+std::vector<std::string> CMibFileDivide::WrittenFiles() const {
+  return m_lstDivideFile;
+}

@@ -18,6 +18,7 @@ class CMibFileDivide : public CMibFileOpe {
   int Execute() override;
   void PrintResult() override;
   int WriteLog() override;
+  std::vector<std::string> WrittenFiles() const override;
 
   // Lists the files to be produced in m_lstDivideFile.
   int OpenDivideMibFile();

@@ -94,3 +94,7 @@ void PrintUnusableModuleName(const std::string& path, const std::string& module)
                 "as a file name.",
                 CopyFileNamePart(path).c_str(), shown.c_str()));
 }
+
+std::vector<std::string> CMibFileOpe::WrittenFiles() const {
+  return {GetFileName(m_strMibFile)};
+}

@@ -5,6 +5,7 @@
 #define KVQO_REGULARIZE_MIB_FILE_OPE_H_
 
 #include <string>
+#include <vector>
 
 class CMibFileOpe {
  public:
@@ -20,6 +21,9 @@ class CMibFileOpe {
   virtual void PrintResult();
   // The record of the operation in mib.log. Nonzero on success.
   virtual int WriteLog();
+
+  // The file names this operation writes (or wrote) into the output directory.
+  virtual std::vector<std::string> WrittenFiles() const;
 
   // Copies the source under its own file name into the output directory.
   int CopyMibFile();

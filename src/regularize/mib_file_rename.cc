@@ -53,3 +53,8 @@ int CMibFileRename::WriteLog() {
                                m_strNewFileName.c_str()) +
                      "\n");
 }
+
+std::vector<std::string> CMibFileRename::WrittenFiles() const {
+  if (m_strNewFileName.empty()) return {};
+  return {m_strNewFileName};
+}

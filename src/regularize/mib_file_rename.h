@@ -15,6 +15,7 @@ class CMibFileRename : public CMibFileOpe {
   int Execute() override;
   void PrintResult() override;
   int WriteLog() override;
+  std::vector<std::string> WrittenFiles() const override;
 
   // Reads the module name and sets m_strNewFileName.
   int OpenMibFile();

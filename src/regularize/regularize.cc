@@ -12,16 +12,21 @@
 #include "regularize/mib_file_rename.h"
 #include "scan/scanner.h"
 
-int GetOperationMode(const std::string& path, int& OperationMode) {
+int GetOperationMode(const std::string& path, int& OperationMode, std::string* module,
+                     std::string* reason) {
   std::vector<std::string> names;
+  auto left_out = [reason](const char* why) {
+    if (reason != nullptr) *reason = why;
+    return 0;
+  };
   // Two names are enough to tell a file to divide.
-  if (!CollectModuleNames(path, &names, 2)) return 0;
+  if (!CollectModuleNames(path, &names, 2)) return left_out("cannot be read");
   if (names.empty()) {
     PrintError(
         StrFormat("%s is not processed because \"Definition phrase\" doesn't exist in "
                   "the file.",
                   CopyFileNamePart(path).c_str()));
-    return 0;
+    return left_out("no module header");
   }
   if (names.size() >= 2) {
     // Which of them are compiled, or named twice, is the divide's business.
@@ -29,19 +34,20 @@ int GetOperationMode(const std::string& path, int& OperationMode) {
     return 1;
   }
   const std::string& name = names.front();
+  if (module != nullptr) *module = name;
   if (IsCompiledModule(name)) {
     OperationMode = MODE_SKIP;
     return 1;
   }
   if (!IsUsableModuleName(name)) {
     PrintUnusableModuleName(path, name);
-    return 0;
+    return left_out("module name unusable as a file name");
   }
   OperationMode = GetFileName(path) == name + ".my" ? MODE_COPY : MODE_RENAME;
   return 1;
 }
 
-int RegularizesMibFile() {
+int RegularizesMibFile(RegularizeObserver* observer) {
   const std::string input_dir = theMibChktbl.GetInputDir();
   const std::string output_dir = theMibChktbl.GetOutputDir();
   StepTrace("Call RegularizesMibFile()");
@@ -57,19 +63,34 @@ int RegularizesMibFile() {
   }
   platform::RemoveFile(theMibChktbl.GetLogFile());  // missing is fine
 
+  auto is_file = [](const platform::DirEntry& entry) {
+    return !(entry.is_dir || entry.name == "." || entry.name == ".." || entry.name == "out");
+  };
+  int files = 0;
+  for (const platform::DirEntry& entry : entries) files += is_file(entry) ? 1 : 0;
+  if (observer != nullptr) observer->OnRegularizeStart(files);
+  int index = 0;
   for (const platform::DirEntry& entry : entries) {
-    if (entry.is_dir || entry.name == "." || entry.name == ".." || entry.name == "out") {
-      continue;
-    }
+    if (!is_file(entry)) continue;
+    if (observer != nullptr) observer->OnFileStart(++index, entry.name);
     const std::string path = platform::JoinPath(input_dir, entry.name);
     if (entry.is_special) {
       // A FIFO or device would block the pass or never end.
       PrintError(
           StrFormat("%s is not processed because it is not a regular file.", entry.name.c_str()));
+      if (observer != nullptr) {
+        observer->OnFileDone(entry.name, FileOutcome::kNotProcessed, {}, "", "not a regular file");
+      }
       continue;
     }
     int mode = MODE_COPY;
-    if (!GetOperationMode(path, mode)) continue;
+    std::string module, reason;
+    if (!GetOperationMode(path, mode, &module, &reason)) {
+      if (observer != nullptr) {
+        observer->OnFileDone(entry.name, FileOutcome::kNotProcessed, {}, module, reason);
+      }
+      continue;
+    }
     PrintDiag("OperationMode = %d", mode);
 
     std::unique_ptr<CMibFileOpe> ope;
@@ -84,11 +105,19 @@ int RegularizesMibFile() {
         ope = std::make_unique<CMibFileDivide>(path, output_dir);
         break;
       default:
+        if (observer != nullptr) {
+          observer->OnFileDone(entry.name, FileOutcome::kInstalled, {}, module, "");
+        }
         continue;
     }
     if (!ope->Execute()) return 0;
     ope->PrintResult();
     if (!ope->WriteLog()) return 0;
+    if (observer != nullptr) {
+      constexpr FileOutcome kOutcome[] = {FileOutcome::kCopied, FileOutcome::kRenamed,
+                                          FileOutcome::kDivided};
+      observer->OnFileDone(entry.name, kOutcome[mode], ope->WrittenFiles(), module, "");
+    }
   }
   StepTrace("End RegularizesMibFile()");
   return 1;

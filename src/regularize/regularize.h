@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "base/run_observer.h"
+
 // What the pass does with one input file.
 enum OperationModeValue {
   MODE_COPY = 0,    // one module, already named <module>.my: copied unchanged
@@ -15,8 +17,12 @@ enum OperationModeValue {
 
 // 1 when every entry of the input directory was handled, 0 when the pass stopped on a
 // failure (RunState and ResultDetail set).
-int RegularizesMibFile();
-// 1 with the file's mode in OperationMode, 0 when the file is left out.
-int GetOperationMode(const std::string& path, int& OperationMode);
+// `observer`, when given, hears of every file and what became of it.
+int RegularizesMibFile(RegularizeObserver* observer = nullptr);
+// 1 with the file's mode in OperationMode, 0 when the file is left out. `module` (when
+// given) receives the module name of a one-module file, `reason` the reason a file is
+// left out.
+int GetOperationMode(const std::string& path, int& OperationMode, std::string* module = nullptr,
+                     std::string* reason = nullptr);
 
 #endif  // KVQO_REGULARIZE_REGULARIZE_H_

@@ -1,0 +1,118 @@
+#include "res/ui_texts.h"
+
+#include "platform/platform.h"
+
+namespace {
+
+struct UiTextEntry {
+  UiText id;
+  const char* english;
+  const char* japanese_utf8;
+};
+
+// One line each. The usage line of a rejected command line is a result message and stays
+// English; these texts come before it or stand beside it.
+constexpr UiTextEntry kTexts[] = {
+    {UiText::kHelpUsage,
+     "usage: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-nowait] [-d] [--summary]",
+     "使い方: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-nowait] [-d] [--summary]"},
+    {UiText::kHelpInput, "  InputMibDir       directory of the MIB source files (only read)",
+     "  InputMibDir       MIBソースファイルのディレクトリ(読み込みのみ)"},
+    {UiText::kHelpOutput,
+     "  -o OutputMibDir   <module>.my, mib.log, mib.err, mib-report.json "
+     "(default InputMibDir/out)",
+     "  -o OutputMibDir   <module>.my、mib.log、mib.err、mib-report.json の出力先"
+     "(省略時 InputMibDir/out)"},
+    {UiText::kHelpWork,
+     "  -w WorkDir        compiled <MODULE>.DEFS and <MODULE>.MIB (default InputMibDir/work)",
+     "  -w WorkDir        コンパイル結果 <MODULE>.DEFS と <MODULE>.MIB の出力先"
+     "(省略時 InputMibDir/work)"},
+    {UiText::kHelpNoWait,
+     "  -nowait           exit at once when another run uses the directories (default: wait)",
+     "  -nowait           別の実行がディレクトリを使用中なら待たずに終了する(省略時は待つ)"},
+    {UiText::kHelpDebug, "  -d                trace every step on standard output",
+     "  -d                各処理のトレースを標準出力に表示する"},
+    {UiText::kHelpSummary,
+     "  --summary         print the summary on standard error even when it is no terminal",
+     "  --summary         標準エラーが端末でなくても結果の要約を表示する"},
+    {UiText::kHelpHelp, "  --help            print this help and exit",
+     "  --help            このヘルプを表示して終了する"},
+    {UiText::kHelpVersion, "  --version         print the version and exit",
+     "  --version         バージョンを表示して終了する"},
+    {UiText::kHelpExitCodes, "exit status:", "終了ステータス:"},
+    {UiText::kHelpExit0,
+     "  0  the run completed (modules that failed to compile are reported in mib.log and "
+     "mib.err)",
+     "  0  実行が完了した(コンパイルに失敗したモジュールは mib.log と mib.err に記録される)"},
+    {UiText::kHelpExit1, "  1  the run stopped on an error, or the command line was rejected",
+     "  1  エラーで実行が中断した、またはコマンドラインに誤りがある"},
+    // %s: the option as given.
+    {UiText::kRejectUnknownOption, "unknown option %s", "不明なオプション %s"},
+    // %s: the option.
+    {UiText::kRejectMissingValue, "missing value after %s", "%s の後に値がありません"},
+    // %s: the option awaiting a value, %s: the option found instead.
+    {UiText::kRejectValueIsOption, "missing value after %s (found option %s)",
+     "%s の後に値がありません(オプション %s があります)"},
+    // %s: the second directory.
+    {UiText::kRejectSecondInput, "more than one input directory: %s",
+     "入力ディレクトリが複数あります: %s"},
+    {UiText::kRejectNoInput, "no input directory given", "入力ディレクトリが指定されていません"},
+    // %s: the directory as given.
+    {UiText::kRejectPathTooLong, "directory path too long: %s",
+     "ディレクトリのパスが長すぎます: %s"},
+    {UiText::kRejectOutputIsInput, "output directory equal to input directory",
+     "出力ディレクトリが入力ディレクトリと同じです"},
+    {UiText::kRejectWorkIsOutput, "work directory equal to output directory",
+     "作業ディレクトリが出力ディレクトリと同じです"},
+    {UiText::kRejectWorkIsInput, "work directory equal to input directory",
+     "作業ディレクトリが入力ディレクトリと同じです"},
+    // %s: the input directory.
+    {UiText::kNoMibFile, "No MIB file in the input directory. ( directory = %s )",
+     "入力ディレクトリにMIBファイルがありません。( directory = %s )"},
+    // %d: files done, %d: files in all, %s: the current file.
+    {UiText::kProgressRegularizing, "Regularizing: file %d of %d  %s",
+     "正規化中: ファイル %d / %d  %s"},
+    // %d, %d: level and levels; %d, %d: module and modules; %s: time taken; %s: the module.
+    {UiText::kProgressCompiling, "Compiling: level %d of %d, module %d of %d, %s  %s",
+     "コンパイル中: レベル %d / %d、モジュール %d / %d、%s  %s"},
+    {UiText::kSummaryTitle, "KvQoMibchk summary", "KvQoMibchk 実行結果"},
+    // %d: count (the same below).
+    {UiText::kSummaryOk, "  [OK]                        %d", "  [OK] 成功                   %d"},
+    {UiText::kSummaryOkWarnings, "    of which with warnings    %d",
+     "    うち警告あり              %d"},
+    {UiText::kSummaryNg, "  [NG]                        %d", "  [NG] 失敗                   %d"},
+    {UiText::kSummaryUndefined, "  Undefined                   %d",
+     "  Undefined (未定義)          %d"},
+    {UiText::kSummaryNotProcessed, "  files not processed         %d",
+     "  処理されなかったファイル    %d"},
+    {UiText::kSummaryMissing, "  distinct missing modules    %d",
+     "  存在しないモジュール(種類)  %d"},
+    // %s: a path (the same for the next two).
+    {UiText::kSummaryLog, "  report      %s", "  レポート    %s"},
+    {UiText::kSummaryErr, "  errors      %s", "  エラー      %s"},
+    {UiText::kSummaryReport, "  JSON report %s", "  JSONレポート %s"},
+    // %s: the time taken.
+    {UiText::kSummaryTime, "  time taken  %s", "  所要時間    %s"},
+};
+
+const UiTextEntry& Find(UiText id) {
+  for (const UiTextEntry& e : kTexts) {
+    if (e.id == id) return e;
+  }
+  return kTexts[0];  // every id has an entry; the table test checks it
+}
+
+}  // namespace
+
+std::string LoadUiText(UiText id) {
+  const UiTextEntry& e = Find(id);
+  return platform::LocalizedText(e.english, e.japanese_utf8);
+}
+
+const char* UiTextEnglish(UiText id) {
+  return Find(id).english;
+}
+
+const char* UiTextJapanese(UiText id) {
+  return Find(id).japanese_utf8;
+}

@@ -1,0 +1,53 @@
+// The texts of the console beside the result messages: help, command-line complaints,
+// progress and the end-of-run summary, in English and Japanese.
+#ifndef KVQO_RES_UI_TEXTS_H_
+#define KVQO_RES_UI_TEXTS_H_
+
+#include <string>
+
+enum class UiText {
+  kHelpUsage,
+  kHelpInput,
+  kHelpOutput,
+  kHelpWork,
+  kHelpNoWait,
+  kHelpDebug,
+  kHelpSummary,
+  kHelpHelp,
+  kHelpVersion,
+  kHelpExitCodes,
+  kHelpExit0,
+  kHelpExit1,
+  kRejectUnknownOption,
+  kRejectMissingValue,
+  kRejectValueIsOption,
+  kRejectSecondInput,
+  kRejectNoInput,
+  kRejectPathTooLong,
+  kRejectOutputIsInput,
+  kRejectWorkIsOutput,
+  kRejectWorkIsInput,
+  kNoMibFile,
+  kProgressRegularizing,
+  kProgressCompiling,
+  kSummaryTitle,
+  kSummaryOk,
+  kSummaryOkWarnings,
+  kSummaryNg,
+  kSummaryUndefined,
+  kSummaryNotProcessed,
+  kSummaryMissing,
+  kSummaryLog,
+  kSummaryErr,
+  kSummaryReport,
+  kSummaryTime,
+};
+
+// The text in the user's language and code set (Japanese for a Japanese locale). Texts
+// with printf conversions say so in their comment in ui_texts.cc.
+std::string LoadUiText(UiText id);
+// Both languages of `id`, UTF-8, for tests.
+const char* UiTextEnglish(UiText id);
+const char* UiTextJapanese(UiText id);
+
+#endif  // KVQO_RES_UI_TEXTS_H_

@@ -1,0 +1,526 @@
+#include "driver/run_report.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <set>
+
+#include "base/log.h"
+#include "driver/version.h"
+#include "platform/platform.h"
+#include "res/ui_texts.h"
+#include "scan/scanner.h"
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Upper case, a "-MIB" suffix and hyphens and underscores dropped: the forms that
+// RFC-1213, rfc1213-mib and RFC1213-MIB share.
+std::string Folded(const std::string& name) {
+  std::string s = Upper(name);
+  if (s.size() > 4 && s.compare(s.size() - 4, 4, "-MIB") == 0) s.resize(s.size() - 4);
+  s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == '-' || c == '_'; }), s.end());
+  return s;
+}
+
+std::string Digits(const std::string& name) {
+  std::string out;
+  for (char c : name) {
+    if (std::isdigit(static_cast<unsigned char>(c))) out += c;
+  }
+  return out;
+}
+
+std::size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+const char* OutcomeName(FileOutcome outcome) {
+  switch (outcome) {
+    case FileOutcome::kCopied:
+      return "copied";
+    case FileOutcome::kRenamed:
+      return "renamed";
+    case FileOutcome::kDivided:
+      return "divided";
+    case FileOutcome::kInstalled:
+      return "installed";
+    case FileOutcome::kNotProcessed:
+      break;
+  }
+  return "not-processed";
+}
+
+std::string Elapsed(double seconds) {
+  int whole = static_cast<int>(seconds);
+  return StrFormat("%d:%02d", whole / 60, whole % 60);
+}
+
+// The text cut to `width` bytes, never inside a UTF-8 character.
+std::string CutToWidth(const std::string& text, std::size_t width) {
+  if (text.size() <= width) return text;
+  std::size_t end = width;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+std::string ModuleOfMyFile(const std::string& file_name) {
+  return file_name.substr(0, file_name.size() - 3);
+}
+
+}  // namespace
+
+namespace {
+
+bool AllDigits(const std::string& s, std::size_t from, std::size_t to) {
+  if (from >= to) return false;
+  for (std::size_t i = from; i < to; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+  }
+  return true;
+}
+
+// Splits a compiler line "file:line: [severity] text" (the first place where the pattern
+// fits). Written out by hand: a regular expression over a long line exhausts the stack.
+bool SplitCompilerLine(const std::string& line, Diagnostic* d) {
+  for (std::size_t at = line.find(": ["); at != std::string::npos; at = line.find(": [", at + 1)) {
+    const std::size_t colon = line.rfind(':', at == 0 ? 0 : at - 1);
+    const std::size_t close = line.find("] ", at + 3);
+    if (colon == std::string::npos || colon == 0 || close == std::string::npos ||
+        !AllDigits(line, colon + 1, at) || !AllDigits(line, at + 3, close)) {
+      continue;
+    }
+    d->file = line.substr(0, colon);
+    d->line = std::atoi(line.c_str() + colon + 1);
+    d->severity = std::atoi(line.c_str() + at + 3) <= 1 ? "error" : "warning";
+    d->text = line.substr(close + 2);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<Diagnostic> ParseDiagnostics(const std::string& text) {
+  std::vector<Diagnostic> out;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    Diagnostic d;
+    if (SplitCompilerLine(line, &d)) {
+      out.push_back(std::move(d));
+    } else if (line.compare(0, 6, "      ") == 0 && !out.empty() && out.back().file.empty()) {
+      // A continuation line of a conversion error's text.
+      out.back().text += "\n" + line;
+    } else {
+      d.severity = "error";
+      // A conversion error opens with its four-digit message id.
+      if (line.size() > 6 && AllDigits(line, 0, 4) && line.compare(4, 2, ": ") == 0) {
+        d.code = std::atoi(line.c_str());
+      }
+      d.text = line;
+      out.push_back(std::move(d));
+    }
+  }
+  return out;
+}
+
+std::string MissingDefsOf(const std::vector<Diagnostic>& diagnostics) {
+  for (const Diagnostic& d : diagnostics) {
+    if (d.code != 2012) continue;
+    const std::size_t at = d.text.find("( MIB-FILE=");
+    if (at == std::string::npos) continue;
+    const std::size_t start = at + std::strlen("( MIB-FILE=");
+    const std::size_t end = d.text.find(" )", start);
+    return d.text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  }
+  return "";
+}
+
+std::string SpellingHint(const std::string& absent, const std::vector<std::string>& candidates) {
+  const std::string folded = Folded(absent);
+  const std::string upper = Upper(absent);
+  // Edits allowed by length: between short names one edit is another module entirely. A
+  // different number is another module too (RFC1316-MIB is no misspelt RFC1213-MIB).
+  const std::size_t edits = upper.size() >= 14 ? 2 : upper.size() >= 7 ? 1 : 0;
+  const std::string digits = Digits(absent);
+  std::string best;
+  std::size_t best_distance = edits + 1;
+  for (const std::string& c : candidates) {
+    if (c == absent) continue;
+    std::size_t distance = 0;
+    if (Folded(c) != folded) {
+      if (edits == 0 || Digits(c) != digits) continue;
+      distance = EditDistance(upper, Upper(c));
+    }
+    if (distance < best_distance || (distance == best_distance && c < best)) {
+      best = c;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
+RunReport::RunReport(bool progress, bool summary)
+    : progress_(progress),
+      summary_(summary),
+      start_(std::chrono::steady_clock::now()),
+      start_time_(std::time(nullptr)) {
+  if (progress_) ActiveProgressLine = this;
+}
+
+RunReport::~RunReport() {
+  Clear();
+  if (ActiveProgressLine == this) ActiveProgressLine = nullptr;
+}
+
+double RunReport::Seconds() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+void RunReport::Draw(const std::string& text) {
+  if (!progress_) return;
+  // Carriage return, the text, and "erase to the end of the line" over the last drawing.
+  std::fprintf(stderr, "\r%s\033[K", CutToWidth(text, 79).c_str());
+  std::fflush(stderr);
+  drawn_ = true;
+}
+
+void RunReport::Clear() {
+  if (!drawn_) return;
+  std::fputs("\r\033[K", stderr);
+  std::fflush(stderr);
+  drawn_ = false;
+}
+
+void RunReport::OnRegularizeStart(int entries) {
+  file_total_ = entries;
+  files_.reserve(static_cast<std::size_t>(entries));
+}
+
+void RunReport::OnFileStart(int index, const std::string& file_name) {
+  if (!progress_) return;
+  Draw(StrFormat(LoadUiText(UiText::kProgressRegularizing).c_str(), index, file_total_,
+                 file_name.c_str()));
+}
+
+void RunReport::OnFileDone(const std::string& file_name, FileOutcome outcome,
+                           const std::vector<std::string>& written, const std::string& module,
+                           const std::string& reason) {
+  files_.push_back({file_name, outcome, written, module, reason});
+}
+
+void RunReport::OnModuleStart(int level, int levels, int index, int modules,
+                              const std::string& name) {
+  if (!progress_) return;
+  Draw(StrFormat(LoadUiText(UiText::kProgressCompiling).c_str(), level, levels, index, modules,
+                 Elapsed(Seconds()).c_str(), name.c_str()));
+}
+
+void RunReport::OnModuleDone(const std::string& name, bool ok, bool warnings,
+                             const std::string& text) {
+  compiled_[name] = {ok, warnings, text};
+}
+
+void RunReport::Finish(const CompileOrderArray& order, const WorkingMap& left_over) {
+  Clear();
+  duration_ = Seconds();
+  finished_ = true;
+  const bool any_module = std::any_of(files_.begin(), files_.end(), [](const FileRecord& f) {
+    return f.outcome != FileOutcome::kNotProcessed;
+  });
+  if (RunState == kRunOk && !any_module) {
+    PrintError(StrFormat(LoadUiText(UiText::kNoMibFile).c_str(), InputMibDir.c_str()));
+  }
+  const std::string path =
+      StrFormat("%s%c%s", OutputMibDir.c_str(), platform::kPathSep, kReportFileName);
+  if (RunState != kRunOk) {
+    // A run that stopped leaves no report, and none of an earlier run that would pass for
+    // this one's: a full disk or a directory it cannot write gets nothing more.
+    platform::RemoveFile(path);
+    return;
+  }
+  Build(order, left_over);
+  const std::string scratch = ScratchFileName(path);
+  const std::string bytes = json_.dump(2) + "\n";
+  errno = 0;
+  FILE* fp = std::fopen(scratch.c_str(), "wb");
+  int err = 0;
+  if (fp == nullptr) {
+    err = ErrnoOr(EIO);
+  } else {
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size() &&
+                         std::fflush(fp) == 0 && std::ferror(fp) == 0;
+    if (!written) err = ErrnoOr(EIO);
+    if (std::fclose(fp) != 0 && err == 0) err = ErrnoOr(EIO);
+    if (err == 0) err = platform::RenameFile(scratch, path);
+    if (err != 0) platform::RemoveFile(scratch);
+  }
+  if (err != 0) {
+    PrintDiag("write File = %s errno = %d FILE = %s LINE = %d", path.c_str(), err, KVQO_HERE);
+    if (RunState == kRunOk) {
+      SetRunFailure(kRunFileWrite, "file=%s, err=%d: %s", path.c_str(), err, std::strerror(err));
+    }
+  }
+}
+
+void RunReport::Build(const CompileOrderArray& order, const WorkingMap& left_over) {
+  std::map<std::string, int> level_of;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    for (const std::string& name : order[i]) level_of[name] = static_cast<int>(i + 1);
+  }
+  const auto& catalogue = theMibChktbl.m_mapMibInfo;
+  const std::vector<std::string>& installed = theMibChktbl.m_lstCompiledMib;
+  const std::set<std::string> installed_set(installed.begin(), installed.end());
+  std::vector<std::string> candidates(installed_set.begin(), installed_set.end());
+  for (const auto& entry : catalogue) candidates.push_back(entry.first);
+
+  // Diagnostics and the module each 2012 failure found missing, by upper-cased name (the
+  // include names a module as written in the IMPORTS, the .DEFS file is upper-cased).
+  std::map<std::string, std::vector<Diagnostic>> diagnostics;
+  std::map<std::string, std::string> missing_of;
+  std::map<std::string, std::string> name_of_upper;
+  for (const auto& [name, record] : compiled_) {
+    diagnostics[name] = ParseDiagnostics(record.ok && !record.warnings ? "" : record.text);
+    name_of_upper.emplace(Upper(name), name);
+    if (!record.ok) {
+      std::string missing = MissingDefsOf(diagnostics[name]);
+      if (!missing.empty()) missing_of[name] = missing;
+    }
+  }
+  // The first cause of a 2012 failure: follow the missing modules while they failed the
+  // same way, stopping at a module seen before.
+  auto first_cause = [&](const std::string& name) {
+    std::string current = name;
+    std::set<std::string> seen = {name};
+    for (;;) {
+      auto missing = missing_of.find(current);
+      if (missing == missing_of.end()) break;
+      auto module = name_of_upper.find(Upper(missing->second));
+      if (module == name_of_upper.end() || !seen.insert(module->second).second) break;
+      current = module->second;
+    }
+    return current == name ? std::string() : current;
+  };
+
+  // Blocking imports of the modules left over.
+  auto reaches = [&](const std::string& from, const std::string& target) {
+    std::vector<std::string> stack = {from};
+    std::set<std::string> seen;
+    while (!stack.empty()) {
+      std::string n = stack.back();
+      stack.pop_back();
+      if (n == target) return true;
+      auto it = left_over.find(n);
+      if (it == left_over.end() || !seen.insert(n).second) continue;
+      for (const std::string& i : it->second.m_lstImport) stack.push_back(i);
+    }
+    return false;
+  };
+  // The first absent module behind a held-back import (depth first, imports in order).
+  auto first_absent_behind = [&](const std::string& from) {
+    std::vector<std::string> stack = {from};
+    std::set<std::string> seen;
+    while (!stack.empty()) {
+      std::string n = stack.back();
+      stack.pop_back();
+      auto it = left_over.find(n);
+      if (it == left_over.end()) return n;
+      if (!seen.insert(n).second) continue;
+      const auto& imports = it->second.m_lstImport;
+      for (auto i = imports.rbegin(); i != imports.rend(); ++i) stack.push_back(*i);
+    }
+    return std::string();
+  };
+  std::map<std::string, int> absent_needed;
+
+  json modules = json::array();
+  int ok = 0, ok_warnings = 0, ng = 0, undefined = 0;
+  std::set<std::string> listed;
+  for (const auto& [name, info] : catalogue) {
+    listed.insert(name);
+    json m = {{"name", name}, {"file", name + ".my"}};
+    auto level = level_of.find(name);
+    auto result = compiled_.find(name);
+    if (level != level_of.end()) {
+      m["level"] = level->second;
+    } else {
+      m["level"] = "undefined";
+    }
+    if (left_over.count(name) != 0) {
+      m["status"] = "undefined";
+      ++undefined;
+      json blocked = json::array();
+      for (const std::string& import : left_over.at(name).m_lstImport) {
+        json b = {{"module", import}};
+        if (left_over.count(import) == 0) {
+          b["kind"] = "absent";
+          ++absent_needed[import];
+        } else if (reaches(import, name)) {
+          b["kind"] = "circular";
+        } else {
+          b["kind"] = "held-back";
+          // The first absent module behind it; behind a cycle alone, its own first import.
+          std::string by = first_absent_behind(import);
+          const auto& behind = left_over.at(import).m_lstImport;
+          if (by.empty() && !behind.empty()) by = behind.front();
+          b["by"] = by.empty() ? json(nullptr) : json(by);
+        }
+        blocked.push_back(std::move(b));
+      }
+      m["blocked_by"] = std::move(blocked);
+    } else if (result == compiled_.end()) {
+      m["status"] = "not-compiled";  // the run stopped before its turn
+    } else {
+      const CompileRecord& r = result->second;
+      if (!r.ok) {
+        m["status"] = "ng";
+        ++ng;
+      } else if (r.warnings) {
+        m["status"] = "ok-with-warnings";
+        ++ok_warnings;
+      } else {
+        m["status"] = "ok";
+        ++ok;
+      }
+      json diags = json::array();
+      for (const Diagnostic& d : diagnostics[name]) {
+        json j = {{"file", d.file.empty() ? json(nullptr) : json(d.file)},
+                  {"line", d.line == 0 ? json(nullptr) : json(d.line)},
+                  {"severity", d.severity},
+                  {"text", d.text}};
+        if (d.code != 0) j["code"] = d.code;
+        diags.push_back(std::move(j));
+      }
+      m["diagnostics"] = std::move(diags);
+      auto missing = missing_of.find(name);
+      if (missing != missing_of.end()) {
+        m["missing_defs"] = missing->second;
+        const std::string cause = first_cause(name);
+        m["cause"] = cause.empty() ? json(nullptr) : json(cause);
+      }
+    }
+    modules.push_back(std::move(m));
+  }
+  // Module files of the output directory that were not catalogued (named on standard
+  // error by the catalogue) are listed all the same.
+  std::vector<platform::DirEntry> entries;
+  if (platform::ListDirectory(OutputMibDir, "*.*", &entries) == 0) {
+    for (const platform::DirEntry& e : entries) {
+      if (e.is_dir || e.name.size() <= 3 || e.name.compare(e.name.size() - 3, 3, ".my") != 0) {
+        continue;
+      }
+      const std::string name = ModuleOfMyFile(e.name);
+      if (listed.count(name) != 0) continue;
+      modules.push_back(
+          {{"name", name}, {"file", e.name}, {"level", nullptr}, {"status", "not-compiled"}});
+    }
+  }
+
+  json absent = json::array();
+  for (const auto& [name, needed] : absent_needed) {
+    const std::string hint = SpellingHint(name, candidates);
+    absent.push_back({{"name", name},
+                      {"needed_by", needed},
+                      {"hint", hint.empty() ? json(nullptr) : json(hint)}});
+  }
+
+  json files = json::array();
+  int not_processed = 0;
+  for (const FileRecord& f : files_) {
+    json j = {{"name", f.name}, {"outcome", OutcomeName(f.outcome)}};
+    switch (f.outcome) {
+      case FileOutcome::kDivided: {
+        json into = json::array();
+        for (const std::string& w : f.written) into.push_back(ModuleOfMyFile(w));
+        j["modules"] = std::move(into);
+        break;
+      }
+      case FileOutcome::kCopied:
+      case FileOutcome::kRenamed:
+        j["module"] = f.module;
+        j["to"] = f.written.empty() ? json(nullptr) : json(f.written.front());
+        break;
+      case FileOutcome::kInstalled:
+        j["module"] = f.module;
+        break;
+      case FileOutcome::kNotProcessed:
+        ++not_processed;
+        j["reason"] = f.reason;
+        break;
+    }
+    files.push_back(std::move(j));
+  }
+
+  char started[32];
+  std::strftime(started, sizeof started, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&start_time_));
+  json_ = {
+      {"run",
+       {{"program", "KvQoMibchk"},
+        {"version", kVersion},
+        {"started", started},
+        {"input_dir", InputMibDir},
+        {"output_dir", OutputMibDir},
+        {"work_dir", WorkDir},
+        {"mib_dir", MibDir},
+        {"duration_seconds", static_cast<double>(static_cast<long long>(duration_ * 1000)) / 1000},
+        {"completed", RunState == kRunOk},
+        {"counts",
+         {{"files", static_cast<int>(files_.size())},
+          {"files_not_processed", not_processed},
+          {"modules", static_cast<int>(modules.size())},
+          {"levels", static_cast<int>(order.size())},
+          {"ok", ok},
+          {"ok_with_warnings", ok_warnings},
+          {"ng", ng},
+          {"undefined", undefined},
+          {"absent_modules", static_cast<int>(absent.size())}}}}},
+      {"files", std::move(files)},
+      {"modules", std::move(modules)},
+      {"absent_modules", std::move(absent)},
+  };
+}
+
+void RunReport::PrintSummary() {
+  if (!summary_ || !finished_ || json_.is_null()) return;
+  const json& counts = json_["run"]["counts"];
+  auto line = [](UiText id, auto value) {
+    std::fprintf(stderr, "%s\n", StrFormat(LoadUiText(id).c_str(), value).c_str());
+  };
+  std::fprintf(stderr, "%s\n", LoadUiText(UiText::kSummaryTitle).c_str());
+  line(UiText::kSummaryOk, counts["ok"].get<int>() + counts["ok_with_warnings"].get<int>());
+  line(UiText::kSummaryOkWarnings, counts["ok_with_warnings"].get<int>());
+  line(UiText::kSummaryNg, counts["ng"].get<int>());
+  line(UiText::kSummaryUndefined, counts["undefined"].get<int>());
+  line(UiText::kSummaryNotProcessed, counts["files_not_processed"].get<int>());
+  line(UiText::kSummaryMissing, counts["absent_modules"].get<int>());
+  line(UiText::kSummaryLog, theMibChktbl.GetLogFile().c_str());
+  line(UiText::kSummaryErr, theMibChktbl.GetErrFile().c_str());
+  line(UiText::kSummaryReport,
+       StrFormat("%s%c%s", OutputMibDir.c_str(), platform::kPathSep, kReportFileName).c_str());
+  line(UiText::kSummaryTime, StrFormat("%.1f s", duration_).c_str());
+  std::fflush(stderr);
+}

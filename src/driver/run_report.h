@@ -1,0 +1,101 @@
+// What one run did, gathered while it works: the progress line on a terminal, the summary
+// at the end, and the machine-readable report mib-report.json in the output directory.
+#ifndef KVQO_DRIVER_RUN_REPORT_H_
+#define KVQO_DRIVER_RUN_REPORT_H_
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "catalog/ordering.h"
+#include "base/run_observer.h"
+#include "base/run_state.h"
+
+inline constexpr const char* kReportFileName = "mib-report.json";
+
+// One diagnostic of a module's mib.err block: a compiler line "file:line: [severity] text"
+// (libsmi severities 0 and 1 are errors, 2 and above warnings), or another reason (a
+// conversion error "NNNN: text" with its continuation lines, a start failure), which has
+// no file or line.
+struct Diagnostic {
+  std::string file;      // "" when none
+  int line = 0;          // 0 when none
+  std::string severity;  // "error" or "warning"
+  int code = 0;          // the message id of a conversion error, else 0
+  std::string text;
+};
+std::vector<Diagnostic> ParseDiagnostics(const std::string& text);
+// The module whose .DEFS a 2012 conversion error found missing ("" when none is named).
+std::string MissingDefsOf(const std::vector<Diagnostic>& diagnostics);
+
+// A name among `candidates` that `absent` was probably meant to be: the same but for
+// case, hyphens or a "-MIB" suffix, or with the same digits and within one edit (names
+// of seven or more characters) or two (fourteen or more).
+// "" when none fits.
+std::string SpellingHint(const std::string& absent, const std::vector<std::string>& candidates);
+
+class RunReport : public RegularizeObserver, public CompileObserver, public ProgressLine {
+ public:
+  // `progress`: draw the progress line; `summary`: print the summary at the end.
+  RunReport(bool progress, bool summary);
+  ~RunReport() override;
+  RunReport(const RunReport&) = delete;
+  RunReport& operator=(const RunReport&) = delete;
+
+  void OnRegularizeStart(int entries) override;
+  void OnFileStart(int index, const std::string& file_name) override;
+  void OnFileDone(const std::string& file_name, FileOutcome outcome,
+                  const std::vector<std::string>& written, const std::string& module,
+                  const std::string& reason) override;
+  void OnModuleStart(int level, int levels, int index, int modules,
+                     const std::string& name) override;
+  void OnModuleDone(const std::string& name, bool ok, bool warnings,
+                    const std::string& text) override;
+  void Clear() override;
+
+  // After the run's steps: takes the levels and the modules left over, says so on standard
+  // error when the input directory held no MIB file, and writes mib-report.json (a write
+  // that fails sets RunState 9). A run that stopped on an error removes the report of an
+  // earlier run instead and prints no summary.
+  void Finish(const CompileOrderArray& order, const WorkingMap& left_over);
+  // The report as written (valid after Finish).
+  const nlohmann::ordered_json& Json() const { return json_; }
+  // The summary on standard error when asked for (after the result message).
+  void PrintSummary();
+
+ private:
+  struct FileRecord {
+    std::string name;
+    FileOutcome outcome;
+    std::vector<std::string> written;
+    std::string module;
+    std::string reason;
+  };
+  struct CompileRecord {
+    bool ok = false;
+    bool warnings = false;
+    std::string text;
+  };
+  void Draw(const std::string& text);
+  double Seconds() const;
+  void Build(const CompileOrderArray& order, const WorkingMap& left_over);
+
+  bool progress_;
+  bool summary_;
+  bool drawn_ = false;
+  bool finished_ = false;
+  std::chrono::steady_clock::time_point start_;
+  std::time_t start_time_;
+  double duration_ = 0;
+  int file_total_ = 0;  // entries the regularization pass looks at
+  std::vector<FileRecord> files_;
+  std::map<std::string, CompileRecord> compiled_;
+  nlohmann::ordered_json json_;
+};
+
+#endif  // KVQO_DRIVER_RUN_REPORT_H_

@@ -1,0 +1,400 @@
+// The progress line and the summary on a terminal, --summary elsewhere, and
+// mib-report.json checked against mib.log, mib.err and the installation, on the example and
+// on the merged corpus.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "testing/test_support.h"
+
+// The report keeps its keys in the order written.
+using json = nlohmann::ordered_json;
+using testing_support::MakeDirs;
+using testing_support::ReadFile;
+using testing_support::RunResult;
+using testing_support::TempDir;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Program() {
+  return testing_support::BinaryDir() + "/bin/KvQoMibchk";
+}
+
+// English texts, and the installation beside the program (build/mib).
+const std::vector<std::string> kEnv = {"KVQO_REGISTRY=/nonexistent/registry.reg", "LC_ALL=C"};
+
+RunResult RunTool(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {Program()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return testing_support::Run(argv, kEnv);
+}
+
+struct TerminalRun {
+  int exit_code = -1;
+  std::string terminal;  // what the terminal received (its driver writes "\n" as "\r\n")
+};
+
+// Runs the program with standard error (and, with `stdout_too`, standard output) on a
+// pseudo-terminal; standard output otherwise goes to /dev/null.
+TerminalRun RunOnTerminal(const std::vector<std::string>& args, bool stdout_too = false) {
+  TerminalRun result;
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return result;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    int null = open("/dev/null", O_WRONLY);
+    dup2(stdout_too ? slave : null, 1);
+    dup2(slave, 2);
+    close(master);
+    close(slave);
+    close(null);
+    for (const std::string& e : kEnv) putenv(const_cast<char*>(e.c_str()));
+    std::vector<std::string> argv = {Program()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> raw;
+    for (std::string& a : argv) raw.push_back(a.data());
+    raw.push_back(nullptr);
+    execv(raw[0], raw.data());
+    _exit(127);
+  }
+  close(slave);
+  char buf[4096];
+  for (;;) {
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n > 0) {
+      result.terminal.append(buf, static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // EIO once the program has closed its side
+    }
+  }
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+struct ExampleRun {
+  TempDir t;
+  ExampleRun() {
+    fs::copy(testing_support::SourceDir() + "/example", t.Sub("in"));
+    MakeDirs(t.Sub("out"));
+    MakeDirs(t.Sub("work"));
+  }
+  std::vector<std::string> Args() const {
+    return {t.Sub("in"), "-o", t.Sub("out"), "-w", t.Sub("work")};
+  }
+};
+
+std::string SummaryOfExample(const std::string& out, const char* eol) {
+  return std::string("KvQoMibchk summary") + eol +    //
+         "  [OK]                        4" + eol +    //
+         "    of which with warnings    1" + eol +    //
+         "  [NG]                        2" + eol +    //
+         "  Undefined                   3" + eol +    //
+         "  files not processed         1" + eol +    //
+         "  distinct missing modules    1" + eol +    //
+         "  report      " + out + "/mib.log" + eol +  //
+         "  errors      " + out + "/mib.err" + eol +  //
+         "  JSON report " + out + "/mib-report.json" + eol + "  time taken  ";
+}
+
+TEST(TerminalTest, ProgressRedrawnInPlaceThenTheSummary) {
+  ExampleRun plain;
+  ASSERT_EQ(RunTool(plain.Args()).exit_code, 0);
+  ExampleRun run;
+  TerminalRun r = RunOnTerminal(run.Args());
+  ASSERT_EQ(r.exit_code, 0) << r.terminal;
+  const std::string& s = r.terminal;
+  // Each drawing returns to the start of the line and clears what was left of the last.
+  EXPECT_NE(s.find("\rRegularizing: file 1 of 8  FERNWOOD-SYSTEM-MIB.my\033[K"), std::string::npos)
+      << s;
+  EXPECT_NE(s.find("\rRegularizing: file 8 of 8  fw-sensor.mib\033[K"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(
+      s, std::regex("\rCompiling: level 1 of 4, module 1 of 6, 0:0[0-9]  FERNWOOD-SMI\033\\[K")));
+  EXPECT_TRUE(std::regex_search(s, std::regex("\rCompiling: level 4 of 4, module 6 of 6, 0:0[0-9]  "
+                                              "FERNWOOD-SENSOR-MIB\033\\[K")));
+  // A message is never written into the progress line: the line is cleared first.
+  EXPECT_NE(s.find("\r\033[KREADME.txt is not processed because \"Definition phrase\" doesn't "
+                   "exist in the file.\r\n"),
+            std::string::npos);
+  // The progress line is gone before the summary, which ends the output.
+  const std::string summary = SummaryOfExample(run.t.Sub("out"), "\r\n");
+  const std::size_t at = s.find("\r\033[K" + summary);
+  ASSERT_NE(at, std::string::npos) << s;
+  EXPECT_TRUE(std::regex_match(s.substr(at + 4 + summary.size()), std::regex("[0-9.]+ s\r\n")));
+  // The files of the run are those of a run without a terminal.
+  for (const char* name : {"mib.log", "mib.err", "FERNWOOD-SMI.my", "FERNWOOD-BATTERY-MIB.my"}) {
+    EXPECT_EQ(ReadFile(run.t.Sub("out/") + name), ReadFile(plain.t.Sub("out/") + name)) << name;
+  }
+  EXPECT_EQ(ReadFile(run.t.Sub("work/FERNWOOD-SENSOR-MIB.MIB")),
+            ReadFile(plain.t.Sub("work/FERNWOOD-SENSOR-MIB.MIB")));
+}
+
+TEST(TerminalTest, TraceIsNotMixedWithAProgressLine) {
+  ExampleRun run;
+  std::vector<std::string> args = run.Args();
+  args.push_back("-d");
+  TerminalRun r = RunOnTerminal(args, /*stdout_too=*/true);
+  ASSERT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.terminal.find("\033[K"), std::string::npos);
+  EXPECT_NE(r.terminal.find("Call CreateCompileOrderFile()\r\n"), std::string::npos);
+  EXPECT_NE(r.terminal.find("KvQoMibchk summary\r\n"), std::string::npos);
+}
+
+TEST(TerminalTest, JapaneseTexts) {
+  ExampleRun run;
+  const std::vector<std::string> env = {"KVQO_REGISTRY=/nonexistent/registry.reg",
+                                        "LC_ALL=ja_JP.UTF-8"};
+  RunResult r = testing_support::Run({Program(), run.t.Sub("in"), "-x"}, env);
+  EXPECT_EQ(r.err,
+            "不明なオプション -x\nusage: InputMibDir [-o OutputMibDir] [-w WorkDir] [-nowait]\n");
+  std::vector<std::string> argv = {Program()};
+  for (const std::string& a : run.Args()) argv.push_back(a);
+  argv.push_back("--summary");
+  r = testing_support::Run(argv, env);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.err.find("KvQoMibchk 実行結果\n  [OK] 成功                   4\n"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("  [NG] 失敗                   2\n"), std::string::npos);
+}
+
+TEST(TerminalTest, SummaryOnRequestWithoutATerminal) {
+  ExampleRun run;
+  std::vector<std::string> args = run.Args();
+  args.push_back("--summary");
+  RunResult r = RunTool(args);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "");
+  const std::string head =
+      "README.txt is not processed because \"Definition phrase\" doesn't exist in the file.\n" +
+      SummaryOfExample(run.t.Sub("out"), "\n");
+  ASSERT_EQ(r.err.substr(0, head.size()), head);
+  EXPECT_TRUE(std::regex_match(r.err.substr(head.size()), std::regex("[0-9.]+ s\n")));
+}
+
+std::set<std::string> LogNames(const std::string& log, const std::string& pattern) {
+  std::set<std::string> names;
+  const std::regex re(pattern);
+  for (auto it = std::sregex_iterator(log.begin(), log.end(), re); it != std::sregex_iterator();
+       ++it) {
+    names.insert((*it)[1]);
+  }
+  return names;
+}
+
+// Checks the report of a finished run against what the run left.
+json CheckReport(const std::string& out) {
+  const json report = json::parse(ReadFile(out + "/mib-report.json"));
+  const std::string log = ReadFile(out + "/mib.log");
+  const std::string err = ReadFile(out + "/mib.err");
+  std::map<std::string, json> modules;
+  for (const json& m : report["modules"]) {
+    EXPECT_TRUE(modules.emplace(m["name"].get<std::string>(), m).second) << m;
+  }
+  // Every module file of the output directory, once.
+  std::set<std::string> files;
+  for (const std::string& name : testing_support::ListNames(out)) {
+    if (name.size() > 3 && name.compare(name.size() - 3, 3, ".my") == 0) files.insert(name);
+  }
+  std::set<std::string> reported;
+  for (const auto& [name, m] : modules) {
+    EXPECT_TRUE(reported.insert(m["file"].get<std::string>()).second) << name;
+  }
+  EXPECT_EQ(reported, files);
+  // Statuses as mib.log has them; warnings as mib.err has them.
+  std::map<std::string, std::set<std::string>> by_status;
+  for (const auto& [name, m] : modules) by_status[m["status"]].insert(name);
+  std::set<std::string> ok = by_status["ok"];
+  ok.insert(by_status["ok-with-warnings"].begin(), by_status["ok-with-warnings"].end());
+  EXPECT_EQ(ok, LogNames(log, "\n([^ \n]+) \\[OK\\](?=\n)"));
+  EXPECT_EQ(by_status["ng"], LogNames(log, "\n([^ \n]+) \\[NG\\](?=\n)"));
+  EXPECT_EQ(by_status["undefined"], LogNames(log, "\nUndefined --> ([^\n]+)\n"));
+  for (const std::string& name : by_status["ok-with-warnings"]) {
+    EXPECT_NE(err.find("[" + name + "]\r\n"), std::string::npos) << name;
+  }
+  for (const std::string& name : by_status["ok"]) {
+    EXPECT_EQ(err.find("[" + name + "]\r\n"), std::string::npos) << name;
+  }
+  const json& counts = report["run"]["counts"];
+  EXPECT_EQ(counts["ok"], by_status["ok"].size());
+  EXPECT_EQ(counts["ok_with_warnings"], by_status["ok-with-warnings"].size());
+  EXPECT_EQ(counts["ng"], by_status["ng"].size());
+  EXPECT_EQ(counts["undefined"], by_status["undefined"].size());
+  EXPECT_EQ(counts["modules"], modules.size());
+  // A 2012 failure names its first cause, a module that is "[NG]" for a reason of its own.
+  for (const auto& [name, m] : modules) {
+    bool missing_defs = false;
+    for (const json& d : m.value("diagnostics", json::array())) {
+      missing_defs = missing_defs || d.value("code", 0) == 2012;
+    }
+    if (!missing_defs) continue;
+    EXPECT_TRUE(m["cause"].is_string()) << m;
+    if (!m["cause"].is_string()) continue;
+    const json& cause = modules.at(m["cause"].get<std::string>());
+    EXPECT_EQ(cause["status"], "ng") << name;
+    EXPECT_FALSE(cause.contains("cause")) << name;
+  }
+  // Absent modules are neither in the set nor in the installation.
+  const std::string mib = testing_support::BinaryDir() + "/mib/";
+  for (const json& a : report["absent_modules"]) {
+    const std::string name = a["name"];
+    EXPECT_EQ(modules.count(name), 0u) << name;
+    EXPECT_FALSE(fs::exists(mib + name + ".DEFS")) << name;
+    EXPECT_GE(a["needed_by"].get<int>(), 1);
+  }
+  EXPECT_EQ(counts["absent_modules"], report["absent_modules"].size());
+  return report;
+}
+
+TEST(ReportTest, Example) {
+  ExampleRun run;
+  ASSERT_EQ(RunTool(run.Args()).exit_code, 0);
+  const json report = CheckReport(run.t.Sub("out"));
+  const json& r = report["run"];
+  EXPECT_EQ(r["version"], "1.0.0");
+  EXPECT_EQ(r["input_dir"], run.t.Sub("in"));
+  EXPECT_TRUE(std::regex_match(r["started"].get<std::string>(),
+                               std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}Z")));
+  EXPECT_EQ(r["counts"].dump(),
+            R"({"files":8,"files_not_processed":1,"modules":9,"levels":4,"ok":3,)"
+            R"("ok_with_warnings":1,"ng":2,"undefined":3,"absent_modules":1})");
+  EXPECT_EQ(
+      report["files"].dump(),
+      R"([{"name":"FERNWOOD-SYSTEM-MIB.my","outcome":"copied","module":"FERNWOOD-SYSTEM-MIB",)"
+      R"("to":"FERNWOOD-SYSTEM-MIB.my"},)"
+      R"({"name":"README.txt","outcome":"not-processed","reason":"no module header"},)"
+      R"({"name":"fernwood-base.txt","outcome":"divided","modules":["FERNWOOD-SMI","FERNWOOD-TC"]},)"
+      R"({"name":"fw-battery.txt","outcome":"renamed","module":"FERNWOOD-BATTERY-MIB",)"
+      R"("to":"FERNWOOD-BATTERY-MIB.my"},)"
+      R"({"name":"fw-legacy.txt","outcome":"renamed","module":"FERNWOOD-LEGACY-MIB",)"
+      R"("to":"FERNWOOD-LEGACY-MIB.my"},)"
+      R"({"name":"fw-links.txt","outcome":"divided","modules":["FERNWOOD-LINK-MIB","FERNWOOD-PEER-MIB"]},)"
+      R"({"name":"fw-power.txt","outcome":"renamed","module":"FERNWOOD-POWER-MIB",)"
+      R"("to":"FERNWOOD-POWER-MIB.my"},)"
+      R"({"name":"fw-sensor.mib","outcome":"renamed","module":"FERNWOOD-SENSOR-MIB",)"
+      R"("to":"FERNWOOD-SENSOR-MIB.my"}])");
+  std::map<std::string, std::string> modules;
+  for (const json& m : report["modules"]) modules[m["name"]] = m.dump();
+  EXPECT_EQ(
+      modules["FERNWOOD-POWER-MIB"],
+      R"({"name":"FERNWOOD-POWER-MIB","file":"FERNWOOD-POWER-MIB.my","level":2,"status":"ng",)"
+      R"("diagnostics":[{"file":"FERNWOOD-POWER-MIB.my","line":34,"severity":"error",)"
+      R"("text":"syntax error, unexpected ']', expecting '}'"}]})");
+  // clang-format off
+  EXPECT_EQ(modules["FERNWOOD-BATTERY-MIB"],
+            "{\"name\":\"FERNWOOD-BATTERY-MIB\",\"file\":\"FERNWOOD-BATTERY-MIB.my\",\"level\":3,"
+            "\"status\":\"ng\",\"diagnostics\":[{\"file\":null,\"line\":null,\"severity\":\"error\","
+            "\"text\":\"2012: The error occurred when MIB was enhanced. \\n"
+            "      The file necessary for the analysis of this file doesn't exist. \\n"
+            "      Please execute the MIB enhancing again after correcting the error\\n"
+            "      that occurs by enhancing MIB file described in following error\\n"
+            "      details information. \\n      ( MIB-FILE=FERNWOOD-POWER-MIB )\",\"code\":2012}],"
+            "\"missing_defs\":\"FERNWOOD-POWER-MIB\",\"cause\":\"FERNWOOD-POWER-MIB\"}");
+  // clang-format on
+  EXPECT_EQ(modules["FERNWOOD-SENSOR-MIB"],
+            R"({"name":"FERNWOOD-SENSOR-MIB","file":"FERNWOOD-SENSOR-MIB.my","level":4,)"
+            R"("status":"ok-with-warnings","diagnostics":[{"file":"FERNWOOD-SENSOR-MIB.my",)"
+            R"("line":20,"severity":"warning","text":"revision for last update is missing"}]})");
+  EXPECT_EQ(
+      modules["FERNWOOD-LINK-MIB"],
+      R"({"name":"FERNWOOD-LINK-MIB","file":"FERNWOOD-LINK-MIB.my","level":"undefined",)"
+      R"("status":"undefined","blocked_by":[{"module":"FERNWOOD-PEER-MIB","kind":"circular"}]})");
+  EXPECT_EQ(report["absent_modules"].dump(),
+            R"([{"name":"FERNWOOD-OLD-MIB","needed_by":1,"hint":null}])");
+}
+
+TEST(ReportTest, HeldBackImportsAndHints) {
+  TempDir t;
+  MakeDirs(t.Sub("in"));
+  // TOP waits for MID, which waits for the misspelled Rfc1213-MIB; RFC1213-MIB is in the set.
+  // (The old names RFC-1213 and RFC1213 are taken as RFC1213-MIB without a hint.)
+  testing_support::WriteFile(t.Sub("in/RFC1213-MIB.my"),
+                             "RFC1213-MIB DEFINITIONS ::= BEGIN\n"
+                             "IMPORTS enterprises FROM RFC1155-SMI;\nEND\n");
+  testing_support::WriteFile(
+      t.Sub("in/MID-MIB.my"),
+      "MID-MIB DEFINITIONS ::= BEGIN\nIMPORTS ifIndex FROM Rfc1213-MIB;\nEND\n");
+  testing_support::WriteFile(t.Sub("in/TOP-MIB.my"),
+                             "TOP-MIB DEFINITIONS ::= BEGIN\nIMPORTS x FROM MID-MIB;\nEND\n");
+  MakeDirs(t.Sub("out"));
+  MakeDirs(t.Sub("work"));
+  ASSERT_EQ(RunTool({t.Sub("in"), "-o", t.Sub("out"), "-w", t.Sub("work")}).exit_code, 0);
+  const json report = CheckReport(t.Sub("out"));
+  std::map<std::string, std::string> blocked;
+  for (const json& m : report["modules"]) {
+    if (m.contains("blocked_by")) blocked[m["name"]] = m["blocked_by"].dump();
+  }
+  EXPECT_EQ(blocked,
+            (std::map<std::string, std::string>{
+                {"MID-MIB", R"([{"module":"Rfc1213-MIB","kind":"absent"}])"},
+                {"TOP-MIB", R"([{"module":"MID-MIB","kind":"held-back","by":"Rfc1213-MIB"}])"},
+            }));
+  EXPECT_EQ(report["absent_modules"].dump(),
+            R"([{"name":"Rfc1213-MIB","needed_by":1,"hint":"RFC1213-MIB"}])");
+}
+
+TEST(ReportTest, MergedCorpus) {
+  const std::string corpus = testing_support::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "../shared/corpus is absent";
+  TempDir t;
+  MakeDirs(t.Sub("in"));
+  for (const char* folder : {"rfc", "net-snmp", "juniper", "arista"}) {
+    for (const auto& e : fs::directory_iterator(corpus + "/" + folder)) {
+      fs::path target = fs::path(t.Sub("in")) / e.path().filename();
+      if (fs::exists(target)) {
+        target = fs::path(t.Sub("in")) / (std::string(folder) + "-" + e.path().filename().string());
+      }
+      fs::copy_file(e.path(), target);
+    }
+  }
+  MakeDirs(t.Sub("out"));
+  MakeDirs(t.Sub("work"));
+  ASSERT_EQ(RunTool({t.Sub("in"), "-o", t.Sub("out"), "-w", t.Sub("work")}).exit_code, 0);
+  const json report = CheckReport(t.Sub("out"));
+  std::map<std::string, json> absent;
+  for (const json& a : report["absent_modules"]) absent[a["name"]] = a;
+  // RFC-1213 is taken as RFC1213-MIB, which the set holds; a draft's module name is absent.
+  EXPECT_EQ(absent.count("RFC-1213"), 0u);
+  EXPECT_EQ(absent.count("MPLS-VPN-MIB"), 1u);
+  // Every input file is accounted for.
+  EXPECT_EQ(report["files"].size(), testing_support::ListNames(t.Sub("in")).size());
+  std::printf("%s\n", report["run"]["counts"].dump().c_str());
+}
+
+TEST(ReportTest, ReportThatCannotBeWrittenFailsTheRun) {
+  ExampleRun run;
+  // A directory in the report's place: the rename over it fails.
+  MakeDirs(run.t.Sub("out/mib-report.json/x"));
+  RunResult r = RunTool(run.Args());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("Failed to write file. ( file=" + run.t.Sub("out/mib-report.json") +
+                       ", err=21: Is a directory )\n"),
+            std::string::npos)
+      << r.err;
+  // No scratch file is left behind; mib.log is complete all the same.
+  for (const std::string& name : testing_support::ListNames(run.t.Sub("out"))) {
+    EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+  }
+  EXPECT_NE(ReadFile(run.t.Sub("out/mib.log")).find("Undefined --> FERNWOOD-PEER-MIB"),
+            std::string::npos);
+}
+
+}  // namespace

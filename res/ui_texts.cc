@@ -14,8 +14,10 @@ struct UiTextEntry {
 // English; these texts come before it or stand beside it.
 constexpr UiTextEntry kTexts[] = {
     {UiText::kHelpUsage,
-     "usage: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-nowait] [-d] [--summary]",
-     "使い方: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-nowait] [-d] [--summary]"},
+     "usage: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-j N] [-nowait] [-d] "
+     "[--summary]",
+     "使い方: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-j N] [-nowait] [-d] "
+     "[--summary]"},
     {UiText::kHelpInput, "  InputMibDir       directory of the MIB source files (only read)",
      "  InputMibDir       MIBソースファイルのディレクトリ(読み込みのみ)"},
     {UiText::kHelpOutput,
@@ -27,6 +29,9 @@ constexpr UiTextEntry kTexts[] = {
      "  -w WorkDir        compiled <MODULE>.DEFS and <MODULE>.MIB (default InputMibDir/work)",
      "  -w WorkDir        コンパイル結果 <MODULE>.DEFS と <MODULE>.MIB の出力先"
      "(省略時 InputMibDir/work)"},
+    {UiText::kHelpJobs,
+     "  -j N              run N compilers at once (default: the number of processors)",
+     "  -j N              同時に N 個のコンパイラを実行する(省略時はプロセッサ数)"},
     {UiText::kHelpNoWait,
      "  -nowait           exit at once when another run uses the directories (default: wait)",
      "  -nowait           別の実行がディレクトリを使用中なら待たずに終了する(省略時は待つ)"},
@@ -50,6 +55,9 @@ constexpr UiTextEntry kTexts[] = {
     {UiText::kRejectUnknownOption, "unknown option %s", "不明なオプション %s"},
     // %s: the option.
     {UiText::kRejectMissingValue, "missing value after %s", "%s の後に値がありません"},
+    // %s: the option, %s: its value.
+    {UiText::kRejectBadJobs, "%s needs a number of compilers from 1 to 256, not \"%s\"",
+     "%s にはコンパイラの数を 1 から 256 で指定してください(\"%s\" は指定できません)"},
     // %s: the option awaiting a value, %s: the option found instead.
     {UiText::kRejectValueIsOption, "missing value after %s (found option %s)",
      "%s の後に値がありません(オプション %s があります)"},

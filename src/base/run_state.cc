@@ -9,6 +9,7 @@ int OutputDirGiven = 0;
 int WorkDirGiven = 0;
 int DebugMode = 0;
 int NoWait = 0;
+int CompileJobs = 0;
 int ConvertWarning = 0;
 int RunState = 0;
 std::string ResultDetail;
@@ -23,6 +24,7 @@ void ResetRunState() {
   ProgramDir.clear();
   MibDir.clear();
   OutputDirGiven = WorkDirGiven = DebugMode = NoWait = ConvertWarning = RunState = 0;
+  CompileJobs = 0;
   ResultDetail.clear();
   DiagText.clear();
   ActiveProgressLine = nullptr;

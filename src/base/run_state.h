@@ -18,8 +18,11 @@ extern std::string MibDir;
 
 extern int OutputDirGiven;
 extern int WorkDirGiven;
-extern int DebugMode;       // -d: console trace
-extern int NoWait;          // -nowait: stop at once when another run holds a directory
+extern int DebugMode;  // -d: console trace
+extern int NoWait;     // -nowait: stop at once when another run holds a directory
+// -j: how many compilers run at once (the modules of one level); 0 until the command line
+// or the driver's default sets it.
+extern int CompileJobs;
 extern int ConvertWarning;  // the current module compiled with compiler warnings
 
 // Result state of the run: 0 success, 1 directory error, 2 usage, 3 file open,

@@ -118,7 +118,8 @@ bool IsRfc1155Module(const std::string& name) {
   return name.find("RFC") != std::string::npos;
 }
 
-int KvMibExMosyV2(const char* source, const char* defs_path, char* error_text, char* load_trace) {
+int KvMibExMosyV2Start(const char* source, const char* defs_path, char* error_text,
+                       char* load_trace, MosyCompile* compile) {
   LogTrace("KvMibExMosyV2::(%s, %s) start", source ? source : "null",
            defs_path ? defs_path : "null");
   if (source == nullptr || defs_path == nullptr || error_text == nullptr || load_trace == nullptr) {
@@ -153,16 +154,24 @@ int KvMibExMosyV2(const char* source, const char* defs_path, char* error_text, c
     return kCompileParameterError;
   }
 
+  MosyCompile& c = *compile;
+  c = MosyCompile();
+  c.name = name;
   const std::string scratch = StrFormat("%s%ctmp", WorkDir.c_str(), kSep);
-  const std::string compiler_output = StrFormat("%s%c%s.DEFS", scratch.c_str(), kSep, name.c_str());
-  const std::string conversion_output =
+  const std::string& compiler_output = c.compiler_output =
+      StrFormat("%s%c%s.DEFS", scratch.c_str(), kSep, name.c_str());
+  const std::string& conversion_output = c.conversion_output =
       StrFormat("%s%c%s.MIB", scratch.c_str(), kSep, name.c_str());
-  const std::string report = StrFormat("%s%c%s.err", scratch.c_str(), kSep, name.c_str());
-  const std::string final_defs = StrFormat("%s%c%s.DEFS", WorkDir.c_str(), kSep, name.c_str());
-  const std::string final_mib = StrFormat("%s%c%s.MIB", WorkDir.c_str(), kSep, name.c_str());
-  const std::string installed_rfc1155 =
+  const std::string& report = c.report =
+      StrFormat("%s%c%s.err", scratch.c_str(), kSep, name.c_str());
+  const std::string& final_defs = c.final_defs =
+      StrFormat("%s%c%s.DEFS", WorkDir.c_str(), kSep, name.c_str());
+  const std::string& final_mib = c.final_mib =
+      StrFormat("%s%c%s.MIB", WorkDir.c_str(), kSep, name.c_str());
+  const std::string& installed_rfc1155 = c.installed_rfc1155 =
       StrFormat("%s%c..%cmib%cRFC1155.DEFS", ProgramDir.c_str(), kSep, kSep, kSep);
   const std::string program = StrFormat("%s%cmosy", ProgramDir.c_str(), kSep);
+  c.source = source;
   for (const std::string* path : {&compiler_output, &conversion_output, &report, &final_defs,
                                   &final_mib, &installed_rfc1155, &program}) {
     if (TooLong(*path)) {
@@ -182,17 +191,35 @@ int KvMibExMosyV2(const char* source, const char* defs_path, char* error_text, c
     platform::RemoveFile(*path);
   }
 
-  platform::Process process;
   int sys_error = 0;
-  int r = KvMibExExecInDir(program, {"-o", compiler_output, source}, scratch, &process, &sys_error);
+  int r =
+      KvMibExExecInDir(program, {"-o", compiler_output, source}, scratch, &c.process, &sys_error);
   if (r != 0) {
     SetErrorText(error_text, StrFormat("KvMibExExecInDir(mosy_v2) error (%d:%d)", r, sys_error));
     LogError("KvMibExMosyV2::KvMibExExecInDir(mosy_v2) error (%d:%d)", r, sys_error);
     return r;
   }
-  LogTrace("KvMibExMosyV2::mosy_v2 pid = %d", process.pid);
+  LogTrace("KvMibExMosyV2::mosy_v2 pid = %d", c.process.pid);
+  c.running = true;
+  return kCompileOk;
+}
+
+int KvMibExMosyV2Finish(MosyCompile* compile, char* error_text, char* load_trace) {
+  MosyCompile& c = *compile;
+  if (!c.running) return kCompileParameterError;
+  c.running = false;
+  const char* source = c.source.c_str();
+  const std::string& name = c.name;
+  const std::string& compiler_output = c.compiler_output;
+  const std::string& conversion_output = c.conversion_output;
+  const std::string& report = c.report;
+  const std::string& final_defs = c.final_defs;
+  const std::string& final_mib = c.final_mib;
+  const std::string& installed_rfc1155 = c.installed_rfc1155;
+  int sys_error = 0;
   int exit_code = 0;
-  r = KvMibExWait(process, &exit_code, &sys_error);
+  int r;
+  r = KvMibExWait(c.process, &exit_code, &sys_error);
   if (r != 0) {
     SetErrorText(error_text, StrFormat("KvMibExWait(mosy_v2) error (%d:%d)", r, sys_error));
     LogError("KvMibExMosyV2::KvMibExWait(mosy_v2) error (%d:%d)", r, sys_error);
@@ -212,7 +239,7 @@ int KvMibExMosyV2(const char* source, const char* defs_path, char* error_text, c
       r = ReadCompilerReport(report, &text);
       SetErrorText(error_text, text);
       if (r != 0) return kCompileFailed;
-      ConvertWarning = 1;
+      c.warnings = true;
       break;
     case kExitErrOpen:
       SetErrorText(error_text, StrFormat("It fails to open file.(file=%s.err)", name.c_str()));
@@ -292,4 +319,13 @@ int KvMibExMosyV2(const char* source, const char* defs_path, char* error_text, c
   platform::RemoveFile(conversion_output);
   LogTrace("KvMibExMosyV2::SUCCESS");
   return kCompileOk;
+}
+
+int KvMibExMosyV2(const char* source, const char* defs_path, char* error_text, char* load_trace) {
+  MosyCompile compile;
+  int r = KvMibExMosyV2Start(source, defs_path, error_text, load_trace, &compile);
+  if (r != kCompileOk) return r;
+  r = KvMibExMosyV2Finish(&compile, error_text, load_trace);
+  if (compile.warnings) ConvertWarning = 1;
+  return r;
 }

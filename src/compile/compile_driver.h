@@ -11,8 +11,27 @@
 
 // source: <OutputMibDir>/<Module>.my; defs_path: <WorkDir>/<Module>.DEFS; error_text and
 // load_trace: buffers of kErrorTextSize bytes. Returns 0 when the module compiled, else a
-// negative code with the reason in error_text.
+// negative code with the reason in error_text. ConvertWarning is set to 1 when the compiler
+// reported warnings only.
 int KvMibExMosyV2(const char* source, const char* defs_path, char* error_text, char* load_trace);
+
+// One module's compile between the start of its compiler and its end, so that the compilers
+// of several modules can run at once. Each compile has its own record and buffers.
+struct MosyCompile {
+  std::string source, name;
+  std::string compiler_output, conversion_output, report, final_defs, final_mib, installed_rfc1155;
+  platform::Process process;
+  bool running = false;   // the compiler was started and not yet waited for
+  bool warnings = false;  // the compiler reported warnings only (its text in error_text)
+};
+// The first half of KvMibExMosyV2: checks and starts the compiler. Returns 0 with the
+// compiler running, or the failure's code with the reason in error_text.
+int KvMibExMosyV2Start(const char* source, const char* defs_path, char* error_text,
+                       char* load_trace, MosyCompile* compile);
+// The second half: waits for the compiler, converts its output and moves the results into
+// place. The same return codes as KvMibExMosyV2; `compile->warnings` instead of
+// ConvertWarning.
+int KvMibExMosyV2Finish(MosyCompile* compile, char* error_text, char* load_trace);
 
 // Return codes of KvMibExMosyV2.
 inline constexpr int kCompileOk = 0;

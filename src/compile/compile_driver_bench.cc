@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "compile/compile_driver.h"
 #include "base/run_state.h"
+#include "compile/compile_driver.h"
 #include "testing/test_support.h"
 
 namespace {

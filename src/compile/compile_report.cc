@@ -4,12 +4,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <vector>
 
-#include "compile/compile_driver.h"
 #include "base/log.h"
 #include "base/run_state.h"
+#include "compile/compile_driver.h"
 #include "mibext/mibext.h"
 #include "platform/platform.h"
 #include "scan/scanner.h"
@@ -107,62 +108,90 @@ int CreateCompileOrderFile(const CompileOrderArray& array, const WorkingMap& map
   }
   RemoveEarlierResults(array, map);
 
-  std::vector<char> message(kErrorTextSize);
-  std::vector<char> load_trace(kLoadTraceSize);
   // Result file name (upper-cased) -> the module that has it in this run.
   std::map<std::string, std::string> result_owner;
-  int level_number = 0;
   const int levels = static_cast<int>(array.size());
   int modules = 0;
   for (const CompileLevel& level : array) modules += static_cast<int>(level.size());
+  // The modules of one level import nothing of each other, so their compilers may run at
+  // once; each is finished, reported and converted in list order, so that the report and
+  // every result are what one compile at a time gives. The -d trace keeps one module's
+  // lines together only one at a time.
+  const std::size_t jobs = DebugMode ? 1 : static_cast<std::size_t>(std::max(1, CompileJobs));
+  struct Slot {
+    std::string name;
+    std::vector<char> message = std::vector<char>(kErrorTextSize);
+    std::vector<char> load_trace = std::vector<char>(kLoadTraceSize);
+    MosyCompile compile;
+    int result = kCompileOk;
+  };
+  std::deque<Slot> slots;
+  int level_number = 0;
   int module_number = 0;
   bool ok = true;
+
+  // Finishes the first module of the window and writes its report lines.
+  auto finish_first = [&]() {
+    Slot& slot = slots.front();
+    if (slot.compile.running) {
+      slot.result = KvMibExMosyV2Finish(&slot.compile, slot.message.data(), slot.load_trace.data());
+    }
+    const bool warnings = slot.result == kCompileOk && slot.compile.warnings;
+    ConvertWarning = warnings ? 1 : 0;
+    if (ok) {
+      if (slot.result == kCompileOk) {
+        std::fprintf(report, "%s [OK]\n", slot.name.c_str());
+        ok = FlushReport(report, log_file) &&
+             (!warnings || AppendErrorBlock(err_file, slot.name, slot.message.data()));
+      } else {
+        std::fprintf(report, "%s [NG]\n", slot.name.c_str());
+        ok = FlushReport(report, log_file) &&
+             AppendErrorBlock(err_file, slot.name, slot.message.data());
+      }
+      if (observer != nullptr) {
+        observer->OnModuleDone(slot.name, slot.result == kCompileOk, warnings, slot.message.data());
+      }
+    }
+    slots.pop_front();
+  };
+
   for (const CompileLevel& level : array) {
     if (!ok) break;
     ++level_number;
     WriteSectionHeader(report, StrFormat("Compile No.%d", level_number));
     for (const std::string& name : level) {
-      std::fill(message.begin(), message.end(), '\0');
-      std::fill(load_trace.begin(), load_trace.end(), '\0');
-      ConvertWarning = 0;
+      while (ok && slots.size() >= jobs) finish_first();
+      if (!ok) break;
+      Slot& slot = slots.emplace_back();
+      slot.name = name;
       if (observer != nullptr) {
         observer->OnModuleStart(level_number, levels, ++module_number, modules, name);
       }
-      int result;
       if (!IsUsableModuleName(name)) {
         // A name that is no plain file name would lead outside the output directory.
-        SetErrorText(message.data(),
+        SetErrorText(slot.message.data(),
                      StrFormat("%s: the module name cannot be used as a file name", name.c_str()));
-        result = kCompileParameterError;
+        slot.result = kCompileParameterError;
       } else if (auto [owner, first] = result_owner.emplace(ModuleBaseName(name), name); !first) {
         // Two modules whose names differ only in case would write the same result files.
-        SetErrorText(message.data(),
+        SetErrorText(slot.message.data(),
                      StrFormat("%s: its results %s.DEFS and %s.MIB would replace those of module "
                                "%s, whose name differs only in case",
                                name.c_str(), owner->first.c_str(), owner->first.c_str(),
                                owner->second.c_str()));
-        result = kCompileParameterError;
+        slot.result = kCompileParameterError;
       } else {
         const std::string source =
             StrFormat("%s%c%s.my", OutputMibDir.c_str(), platform::kPathSep, name.c_str());
         const std::string defs =
             StrFormat("%s%c%s.DEFS", WorkDir.c_str(), platform::kPathSep, name.c_str());
-        result = KvMibExMosyV2(source.c_str(), defs.c_str(), message.data(), load_trace.data());
+        slot.result = KvMibExMosyV2Start(source.c_str(), defs.c_str(), slot.message.data(),
+                                         slot.load_trace.data(), &slot.compile);
       }
-      if (result == 0) {
-        std::fprintf(report, "%s [OK]\n", name.c_str());
-        ok = FlushReport(report, log_file) &&
-             (ConvertWarning != 1 || AppendErrorBlock(err_file, name, message.data()));
-      } else {
-        std::fprintf(report, "%s [NG]\n", name.c_str());
-        ok = FlushReport(report, log_file) && AppendErrorBlock(err_file, name, message.data());
-      }
-      if (observer != nullptr) {
-        observer->OnModuleDone(name, result == 0, result == 0 && ConvertWarning == 1,
-                               message.data());
-      }
-      if (!ok) break;
     }
+    // Every compiler of the level ends before the next level starts: its modules import
+    // these.
+    while (!slots.empty()) finish_first();
     if (ok) std::fprintf(report, "\n\n");
   }
 

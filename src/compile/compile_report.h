@@ -2,8 +2,8 @@
 #ifndef KVQO_COMPILE_COMPILE_REPORT_H_
 #define KVQO_COMPILE_COMPILE_REPORT_H_
 
-#include "catalog/ordering.h"
 #include "base/run_observer.h"
+#include "catalog/ordering.h"
 
 // 1 when the report was written, 0 when mib.log cannot be opened (RunState 3 set).
 // `observer`, when given, hears of every module before and after its compile.

@@ -12,7 +12,7 @@
 
 namespace {
 
-enum class Awaited { kNone, kOutput, kWork };
+enum class Awaited { kNone, kOutput, kWork, kJobs };
 
 bool IsOption(const char* arg) {
   // Only "-" introduces an option here: every absolute path begins with the separator.
@@ -31,6 +31,21 @@ int Reject(std::string* reason, std::string text) {
 
 std::string RejectText(UiText id, const char* arg1 = "", const char* arg2 = "") {
   return StrFormat(LoadUiText(id).c_str(), arg1, arg2);
+}
+
+constexpr int kMaxCompileJobs = 256;
+
+// A number of compilers from 1 to kMaxCompileJobs, written in decimal digits only; 0 for
+// anything else.
+int ParseJobs(const char* text) {
+  if (*text == '\0') return 0;
+  int n = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return 0;
+    n = n * 10 + (*p - '0');
+    if (n > kMaxCompileJobs) return 0;
+  }
+  return n;
 }
 
 }  // namespace
@@ -57,6 +72,13 @@ int ParseCommandLine(int argc, const char* const* argv, std::string* reason) {
       } else if (EqualsIgnoreCase(opt, "w")) {
         awaited = Awaited::kWork;
         awaiting = arg;
+      } else if (EqualsIgnoreCase(opt, "j")) {
+        awaited = Awaited::kJobs;
+        awaiting = arg;
+      } else if (opt[0] == 'j' || opt[0] == 'J') {
+        CompileJobs = ParseJobs(opt + 1);
+        if (CompileJobs == 0)
+          return Reject(reason, RejectText(UiText::kRejectBadJobs, "-j", opt + 1));
       } else if (opt[0] == 'o' || opt[0] == 'O') {
         output = opt + 1;
         OutputDirGiven = 1;
@@ -74,6 +96,10 @@ int ParseCommandLine(int argc, const char* const* argv, std::string* reason) {
     } else if (awaited == Awaited::kWork) {
       work = arg;
       WorkDirGiven = 1;
+    } else if (awaited == Awaited::kJobs) {
+      CompileJobs = ParseJobs(arg);
+      if (CompileJobs == 0)
+        return Reject(reason, RejectText(UiText::kRejectBadJobs, awaiting, arg));
     } else {
       if (input_seen) return Reject(reason, RejectText(UiText::kRejectSecondInput, arg));
       input = arg;
@@ -134,7 +160,8 @@ void ReportResult() {
       if (DebugMode) std::printf("complete.\n");
       break;
     case kRunUsage:
-      std::fprintf(stderr, "%s", "usage: InputMibDir [-o OutputMibDir] [-w WorkDir] [-nowait]\n");
+      std::fprintf(stderr, "%s",
+                   "usage: InputMibDir [-o OutputMibDir] [-w WorkDir] [-j N] [-nowait]\n");
       break;
     case kRunFileOpen:
       std::fprintf(stderr, "Failed to open file. ( %s )\n", ResultDetail.c_str());

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
 #include "base/run_state.h"
+#include "driver/driver.h"
 #include "testing/test_support.h"
 
 namespace {
@@ -72,6 +72,18 @@ TEST(ParseCommandLineTest, Grammar) {
     EXPECT_EQ(WorkDir, c.work) << shown;
     EXPECT_EQ(DebugMode, c.debug) << shown;
     EXPECT_EQ(NoWait, c.no_wait) << shown;
+  }
+  ResetRunState();
+}
+
+TEST(ParseCommandLineTest, CompileJobs) {
+  for (const auto& [args, jobs] : std::vector<std::pair<std::vector<const char*>, int>>{
+           {{"in"}, 0}, {{"in", "-j", "3"}, 3}, {{"in", "-j1"}, 1}, {{"-J", "256", "in"}, 256}}) {
+    ResetRunState();
+    std::vector<const char*> argv = {"KvQoMibchk"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ASSERT_EQ(ParseCommandLine(static_cast<int>(argv.size()), argv.data()), 1);
+    EXPECT_EQ(CompileJobs, jobs);
   }
   ResetRunState();
 }

@@ -504,4 +504,39 @@ TEST(EndToEndTest, WholeCorpusMerged) {
   ExpectMibFilesHoldEachOidOnce(t.Sub("out"), t.Sub("work"), t.Sub("ref"), ok);
 }
 
+// The compilers of one level run at once with -j; the report, the error blocks and every
+// result file are byte for byte those of one compile at a time.
+TEST(EndToEndTest, ParallelCompileGivesTheSameBytes) {
+  const std::string corpus = testing_support::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "../shared/corpus is absent";
+  TempDir t;
+  MergeCorpus(corpus, t.Sub("in"));
+  std::map<std::string, std::map<std::string, std::string>> results;
+  for (const char* jobs : {"1", "4"}) {
+    const std::string out = t.Sub(std::string("out") + jobs);
+    const std::string work = t.Sub(std::string("work") + jobs);
+    MakeDirs(out);
+    MakeDirs(work);
+    RunResult r = RunTool({t.Sub("in"), "-o", out, "-w", work, "-j", jobs});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto& files = results[jobs];
+    for (const std::string& name : ListNames(out)) {
+      if (name != "mib-report.json") files["out/" + name] = ReadFile(out + "/" + name);
+    }
+    for (const std::string& name : ListNames(work)) {
+      if (name != "tmp") files["work/" + name] = ReadFile(work + "/" + name);
+    }
+  }
+  ASSERT_GT(results["1"].size(), 1000u);
+  EXPECT_EQ(results["1"].size(), results["4"].size());
+  int differences = 0;
+  for (const auto& [name, bytes] : results["1"]) {
+    auto other = results["4"].find(name);
+    if ((other == results["4"].end() || other->second != bytes) && ++differences <= 10) {
+      ADD_FAILURE() << name << " differs between -j 1 and -j 4";
+    }
+  }
+  EXPECT_EQ(differences, 0);
+}
+
 }  // namespace

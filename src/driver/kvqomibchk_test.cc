@@ -21,7 +21,7 @@ using testing_support::WriteFile;
 
 namespace {
 
-const char kUsage[] = "usage: InputMibDir [-o OutputMibDir] [-w WorkDir] [-nowait]\n";
+const char kUsage[] = "usage: InputMibDir [-o OutputMibDir] [-w WorkDir] [-j N] [-nowait]\n";
 
 class ToolTest : public ::testing::Test {
  protected:
@@ -61,6 +61,10 @@ TEST_F(ToolTest, BadCommandLinesPrintUsage) {
       {{in, "-o", dir_.Sub("x"), "-w", dir_.Sub("x")}, "work directory equal to output directory"},
       {{in, "-w", in}, "work directory equal to input directory"},
       {{too_long}, "directory path too long: " + too_long},
+      {{in, "-j", "0"}, "-j needs a number of compilers from 1 to 256, not \"0\""},
+      {{in, "-j257"}, "-j needs a number of compilers from 1 to 256, not \"257\""},
+      {{in, "-jx"}, "-j needs a number of compilers from 1 to 256, not \"x\""},
+      {{in, "-j"}, "missing value after -j"},
   };
   for (const auto& [args, reason] : cases) {
     RunResult r = Tool(args);
@@ -72,11 +76,13 @@ TEST_F(ToolTest, BadCommandLinesPrintUsage) {
 
 TEST_F(ToolTest, HelpAndVersion) {
   const std::string help =
-      "usage: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-nowait] [-d] [--summary]\n"
+      "usage: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-j N] [-nowait] [-d] "
+      "[--summary]\n"
       "  InputMibDir       directory of the MIB source files (only read)\n"
       "  -o OutputMibDir   <module>.my, mib.log, mib.err, mib-report.json (default "
       "InputMibDir/out)\n"
       "  -w WorkDir        compiled <MODULE>.DEFS and <MODULE>.MIB (default InputMibDir/work)\n"
+      "  -j N              run N compilers at once (default: the number of processors)\n"
       "  -nowait           exit at once when another run uses the directories (default: wait)\n"
       "  -d                trace every step on standard output\n"
       "  --summary         print the summary on standard error even when it is no terminal\n"
@@ -101,9 +107,9 @@ TEST_F(ToolTest, HelpAndVersion) {
   r = testing_support::Run({testing_support::BinaryDir() + "/bin/KvQoMibchk", "--help"},
                            {"LC_ALL=ja_JP.UTF-8"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(
-      r.out.substr(0, r.out.find('\n')),
-      "使い方: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-nowait] [-d] [--summary]");
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+            "使い方: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-j N] [-nowait] [-d] "
+            "[--summary]");
 }
 
 TEST_F(ToolTest, DirectoryMessages) {

@@ -128,6 +128,7 @@ int RunMain(int argc, const char* const* argv) {
     RunState = kRunUsage;
     PrintError(rejected);
   } else if (PrepareDirectories() && LockDirectories(locks) && GetProgramDir()) {
+    if (CompileJobs == 0) CompileJobs = platform::ProcessorCount();
     SetParam(InputMibDir, OutputMibDir);
     MibDir = theMibChktbl.GetMibDir();
     report = std::make_unique<RunReport>(terminal && !DebugMode, terminal || long_options.summary);

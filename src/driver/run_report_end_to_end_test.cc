@@ -164,8 +164,9 @@ TEST(TerminalTest, JapaneseTexts) {
   const std::vector<std::string> env = {"KVQO_REGISTRY=/nonexistent/registry.reg",
                                         "LC_ALL=ja_JP.UTF-8"};
   RunResult r = testing_support::Run({Program(), run.t.Sub("in"), "-x"}, env);
-  EXPECT_EQ(r.err,
-            "不明なオプション -x\nusage: InputMibDir [-o OutputMibDir] [-w WorkDir] [-nowait]\n");
+  EXPECT_EQ(
+      r.err,
+      "不明なオプション -x\nusage: InputMibDir [-o OutputMibDir] [-w WorkDir] [-j N] [-nowait]\n");
   std::vector<std::string> argv = {Program()};
   for (const std::string& a : run.Args()) argv.push_back(a);
   argv.push_back("--summary");

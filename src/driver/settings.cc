@@ -1,8 +1,8 @@
 #include <string>
 
-#include "driver/driver.h"
 #include "base/log.h"
 #include "base/run_state.h"
+#include "driver/driver.h"
 #include "platform/platform.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <regex>
 #include <string>
 
-#include "driver/driver.h"
 #include "base/run_state.h"
+#include "driver/driver.h"
 #include "testing/test_support.h"
 
 using testing_support::TempDir;

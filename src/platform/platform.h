@@ -93,6 +93,9 @@ struct FileStat {
 // stat. Returns 0 or errno.
 int StatFile(const std::string& path, FileStat* out);
 
+// The number of processors this process may run on (at least 1).
+int ProcessorCount();
+
 // Full path of the running program (/proc/self/exe); empty on failure.
 std::string GetProgramPath();
 

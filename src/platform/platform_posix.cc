@@ -3,6 +3,7 @@
 #include <iconv.h>
 #include <limits.h>
 #include <linux/close_range.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -283,6 +284,16 @@ int StatFile(const std::string& path, FileStat* out) {
   out->size = static_cast<std::uint64_t>(st.st_size);
   out->is_dir = S_ISDIR(st.st_mode);
   return 0;
+}
+
+int ProcessorCount() {
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    int n = CPU_COUNT(&set);
+    if (n > 0) return n;
+  }
+  long n = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return n > 0 ? static_cast<int>(n) : 1;
 }
 
 std::string GetProgramPath() {

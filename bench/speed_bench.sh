@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Runs side by side on one input folder and prints wall time, CPU time (user + system) and
+# peak memory of each:
+#   - the tool with -j 1 and with its default (one compiler per processor);
+#   - the floor of a process-per-module compile on libsmi: one `smidump -f mosy` process
+#     per file, one after another;
+#   - pysmi's mibdump to JSON (nothing fetched from the network).
+# and the ratios tool/floor and tool/pysmi. Peak memory is that of the largest single
+# process (the tool's own process for the tool, not its compilers).
+#
+#   bench/speed_bench.sh <mib-folder>
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+input=$(cd "${1:?usage: bench/speed_bench.sh <mib-folder>}" && pwd)
+tool=$root/${KVQO_BUILD_DIR:-build}/bin/KvQoMibchk
+[ -x "$tool" ] || scripts/setup.sh >/dev/null
+command -v smidump >/dev/null || { echo "smidump is missing (package smitools)" >&2; exit 1; }
+if ! command -v mibdump >/dev/null; then
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq python3-pysmi >/dev/null
+fi
+install=$(dirname "$(dirname "$tool")")
+export KVQO_REGISTRY=/nonexistent/registry.reg
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/in"
+cp "$input"/* "$scratch/in/" 2>/dev/null || true
+files=$(find "$scratch/in" -maxdepth 1 -type f | wc -l)
+
+# Runs a command under GNU time; prints "wall cpu peak_kb".
+measure() {
+  local out=$scratch/time.txt
+  /usr/bin/time -f '%e %U %S %M' -o "$out" "$@" >/dev/null 2>&1 || true
+  # The last line: GNU time puts a line about a failing status in front.
+  tail -n 1 "$out" | awk '{ printf "%.2f %.2f %d\n", $1, $2 + $3, $4 }'
+}
+
+run_tool() {
+  local tag=$1
+  shift
+  rm -rf "$scratch/out-$tag" "$scratch/work-$tag"
+  mkdir -p "$scratch/out-$tag" "$scratch/work-$tag"
+  measure "$tool" "$scratch/in" -o "$scratch/out-$tag" -w "$scratch/work-$tag" "$@"
+}
+
+floor() {
+  mkdir -p "$scratch/floor"
+  for f in "$scratch"/in/*; do
+    SMIPATH="$scratch/in:$install/mibs" smidump -k -f mosy "$f" >"$scratch/floor/out" 2>/dev/null || true
+  done
+}
+export -f floor
+export scratch install
+
+read -r j1_wall j1_cpu j1_mem < <(run_tool j1 -j 1)
+read -r jd_wall jd_cpu jd_mem < <(run_tool jd)
+read -r fl_wall fl_cpu fl_mem < <(measure bash -c floor)
+
+# pysmi finds modules by name: one link per module header of every input file.
+mkdir -p "$scratch/byname" "$scratch/pysmi" "$scratch/borrow"
+python3 - "$scratch/in" "$scratch/byname" <<'EOF'
+import os, re, sys
+src, dst = sys.argv[1], sys.argv[2]
+header = re.compile(rb'^[ \t]*([A-Za-z][A-Za-z0-9-]*)\s+DEFINITIONS\s*::=\s*BEGIN', re.M)
+for name in sorted(os.listdir(src)):
+    path = os.path.join(src, name)
+    text = re.sub(rb'--[^\n]*', b'', open(path, 'rb').read())
+    for module in header.findall(text):
+        link = os.path.join(dst, module.decode() + '.my')
+        if not os.path.exists(link):
+            os.symlink(path, link)
+EOF
+modules=$(ls "$scratch/byname" | sed 's/\.my$//')
+read -r py_wall py_cpu py_mem < <(measure env http_proxy=http://127.0.0.1:9 \
+  https_proxy=http://127.0.0.1:9 mibdump --mib-source="file://$scratch/byname" \
+  --mib-source="file://$install/mibs" --mib-borrower="file://$scratch/borrow" \
+  --destination-format=json --destination-directory="$scratch/pysmi" --ignore-errors $modules)
+
+ok_of() { grep -c ' \[OK\]$' "$scratch/out-$1/mib.log" || true; }
+printf 'input: %s (%d files), %d processors\n' "$input" "$files" "$(nproc)"
+printf '%-34s %8s %8s %10s\n' "" "wall s" "cpu s" "peak MiB"
+row() { printf '%-34s %8.2f %8.2f %10.1f\n' "$1" "$2" "$3" "$(awk -v k="$4" 'BEGIN { print k / 1024 }')"; }
+row "tool -j 1 ($(ok_of j1) [OK])" "$j1_wall" "$j1_cpu" "$j1_mem"
+row "tool -j default ($(ok_of jd) [OK])" "$jd_wall" "$jd_cpu" "$jd_mem"
+row "floor: smidump -f mosy per file" "$fl_wall" "$fl_cpu" "$fl_mem"
+row "pysmi mibdump to JSON" "$py_wall" "$py_cpu" "$py_mem"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+printf 'tool -j 1 / floor: %s   tool default / floor: %s\n' "$(ratio "$j1_wall" "$fl_wall")" \
+  "$(ratio "$jd_wall" "$fl_wall")"
+printf 'pysmi / tool default: %s (times faster)\n' "$(ratio "$py_wall" "$jd_wall")"

@@ -31,20 +31,7 @@ KVQO_REGISTRY=/nonexistent "$root/$tool" "$scratch/tool/in" -o "$scratch/tool/ou
 
 # The peers find a module by its name: one link per module header of every input file.
 mkdir -p "$scratch/byname"
-python3 - "$input" "$scratch/byname" <<'EOF'
-import os, re, sys
-src, dst = sys.argv[1], sys.argv[2]
-header = re.compile(rb'^[ \t]*([A-Za-z][A-Za-z0-9-]*)\s+DEFINITIONS\s*::=\s*BEGIN', re.M)
-for name in sorted(os.listdir(src)):
-    path = os.path.join(src, name)
-    if not os.path.isfile(path):
-        continue
-    text = re.sub(rb'--[^\n]*', b'', open(path, 'rb').read())
-    for module in header.findall(text):
-        link = os.path.join(dst, module.decode() + '.my')
-        if not os.path.exists(link):
-            os.symlink(path, link)
-EOF
+python3 "$root/bench/link_modules_by_name.py" "$input" "$scratch/byname"
 modules=$(ls "$scratch/byname" | sed 's/\.my$//')
 # The installation's modules, compiled (mib/) and as sources (mibs/), are the peers' too.
 install=$(dirname "$(dirname "$root/$tool")")

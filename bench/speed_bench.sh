@@ -61,18 +61,7 @@ read -r fl_wall fl_cpu fl_mem < <(measure bash -c floor)
 
 # pysmi finds modules by name: one link per module header of every input file.
 mkdir -p "$scratch/byname" "$scratch/pysmi" "$scratch/borrow"
-python3 - "$scratch/in" "$scratch/byname" <<'EOF'
-import os, re, sys
-src, dst = sys.argv[1], sys.argv[2]
-header = re.compile(rb'^[ \t]*([A-Za-z][A-Za-z0-9-]*)\s+DEFINITIONS\s*::=\s*BEGIN', re.M)
-for name in sorted(os.listdir(src)):
-    path = os.path.join(src, name)
-    text = re.sub(rb'--[^\n]*', b'', open(path, 'rb').read())
-    for module in header.findall(text):
-        link = os.path.join(dst, module.decode() + '.my')
-        if not os.path.exists(link):
-            os.symlink(path, link)
-EOF
+python3 "$root/bench/link_modules_by_name.py" "$scratch/in" "$scratch/byname"
 modules=$(ls "$scratch/byname" | sed 's/\.my$//')
 read -r py_wall py_cpu py_mem < <(measure env http_proxy=http://127.0.0.1:9 \
   https_proxy=http://127.0.0.1:9 mibdump --mib-source="file://$scratch/byname" \

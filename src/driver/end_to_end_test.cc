@@ -312,21 +312,38 @@ IMPORTS partyAdmin FROM SNMPv2-PARTY-MIB;
 kpRoot OBJECT IDENTIFIER ::= { partyAdmin 99 }
 END
 )mib");
+  // A module that imports nothing (its own root under iso), and a module importing it.
+  testing_support::WriteFile(t.Sub("in/self.mib"),
+                             "KESTREL-SELF-MIB DEFINITIONS ::= BEGIN\n"
+                             "ksRoot OBJECT IDENTIFIER ::= { iso 999 }\n"
+                             "END\n");
+  testing_support::WriteFile(t.Sub("in/self-user.mib"),
+                             "KESTREL-SELF-USER-MIB DEFINITIONS ::= BEGIN\n"
+                             "IMPORTS ksRoot FROM KESTREL-SELF-MIB;\n"
+                             "ksUser OBJECT IDENTIFIER ::= { ksRoot 1 }\n"
+                             "END\n");
   RunResult r = RunTool({t.Sub("in")});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(ReadFile(t.Sub("in/out/mib.log")),
             std::string("Change File Name : members.mib --> KESTREL-MEMBERS-MIB.my\n\n"
                         "Change File Name : party-user.mib --> KESTREL-PARTY-USER-MIB.my\n\n"
                         "Change File Name : party.mib --> SNMPv2-PARTY-MIB.my\n\n"
-                        "Change File Name : root-arc.mib --> KESTREL-ROOT-MIB.my\n\n") +
+                        "Change File Name : root-arc.mib --> KESTREL-ROOT-MIB.my\n\n"
+                        "Change File Name : self-user.mib --> KESTREL-SELF-USER-MIB.my\n\n"
+                        "Change File Name : self.mib --> KESTREL-SELF-MIB.my\n\n") +
                 kLevelOne +
                 "KESTREL-MEMBERS-MIB [OK]\n"
                 "KESTREL-ROOT-MIB [OK]\n"
+                "KESTREL-SELF-MIB [OK]\n"
                 "SNMPv2-PARTY-MIB [OK]\n\n\n"
                 "----------------------------------------------------------\n"
                 "                      Compile No.2\n"
                 "----------------------------------------------------------\n"
-                "KESTREL-PARTY-USER-MIB [OK]\n\n\n");
+                "KESTREL-PARTY-USER-MIB [OK]\n"
+                "KESTREL-SELF-USER-MIB [OK]\n\n\n");
+  EXPECT_EQ(LinesOf(ReadFile(t.Sub("in/work/KESTREL-SELF-USER-MIB.MIB")), "ks"),
+            "\"ksRoot\", \"1.999\", \"n\", \"n\"\r\n"
+            "\"ksUser\", \"1.999.1\", \"n\", \"n\"\r\n");
   // libsmi gives these OIDs: the root arcs 1, 0 and 2 are iso, ccitt, joint-iso-ccitt.
   EXPECT_EQ(LinesOf(ReadFile(t.Sub("in/work/KESTREL-ROOT-MIB.MIB")), "test"),
             "\"testZeroChild\", \"0.7\", \"n\", \"n\"\r\n"

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "res/ui_texts.h"
 #include "scan/scanner.h"
+#include "tables/module_renames.h"
 
 namespace {
 
@@ -442,7 +443,12 @@ void RunReport::Build(const CompileOrderArray& order, const WorkingMap& left_ove
 
   json absent = json::array();
   for (const auto& [name, needed] : absent_needed) {
-    const std::string hint = SpellingHint(name, candidates);
+    // A misspelling of a module of the set or the installation, else the new name of a
+    // renamed module (which the set then lacks too).
+    std::string hint = SpellingHint(name, candidates);
+    if (hint.empty()) {
+      if (const char* renamed = tables::ModuleReplacement(name)) hint = renamed;
+    }
     absent.push_back({{"name", name},
                       {"needed_by", needed},
                       {"hint", hint.empty() ? json(nullptr) : json(hint)}});

@@ -335,6 +335,10 @@ TEST(ReportTest, HeldBackImportsAndHints) {
       "MID-MIB DEFINITIONS ::= BEGIN\nIMPORTS ifIndex FROM Rfc1213-MIB;\nEND\n");
   testing_support::WriteFile(t.Sub("in/TOP-MIB.my"),
                              "TOP-MIB DEFINITIONS ::= BEGIN\nIMPORTS x FROM MID-MIB;\nEND\n");
+  // A module renamed long ago (RFC1316-MIB is now CHARACTER-MIB), under neither name here.
+  testing_support::WriteFile(
+      t.Sub("in/OLD-USER-MIB.my"),
+      "OLD-USER-MIB DEFINITIONS ::= BEGIN\nIMPORTS charNumber FROM RFC1316-MIB;\nEND\n");
   MakeDirs(t.Sub("out"));
   MakeDirs(t.Sub("work"));
   ASSERT_EQ(RunTool({t.Sub("in"), "-o", t.Sub("out"), "-w", t.Sub("work")}).exit_code, 0);
@@ -346,10 +350,12 @@ TEST(ReportTest, HeldBackImportsAndHints) {
   EXPECT_EQ(blocked,
             (std::map<std::string, std::string>{
                 {"MID-MIB", R"([{"module":"Rfc1213-MIB","kind":"absent"}])"},
+                {"OLD-USER-MIB", R"([{"module":"RFC1316-MIB","kind":"absent"}])"},
                 {"TOP-MIB", R"([{"module":"MID-MIB","kind":"held-back","by":"Rfc1213-MIB"}])"},
             }));
   EXPECT_EQ(report["absent_modules"].dump(),
-            R"([{"name":"Rfc1213-MIB","needed_by":1,"hint":"RFC1213-MIB"}])");
+            R"([{"name":"RFC1316-MIB","needed_by":1,"hint":"CHARACTER-MIB"},)"
+            R"({"name":"Rfc1213-MIB","needed_by":1,"hint":"RFC1213-MIB"}])");
 }
 
 TEST(ReportTest, MergedCorpus) {

@@ -590,6 +590,19 @@ TEST_F(MosyRun, UnknownLabelThatTheTreeDependsOnIsAnError) {
   }
 }
 
+// A fuzzed pair of modules (the imported one before the NUL, the importer after it) in which
+// libsmi's scanner met a number out of range while no module was open, and crashed.
+TEST_F(MosyRun, OutOfRangeNumberBeforeAnyModuleIsNoCrash) {
+  const std::string pair = ReadFile(testing_support::SourceDir() +
+                                    "/fuzz/seeds/mosy_import_fuzz/out_of_range_number.my");
+  const std::size_t nul = pair.find('\0');
+  ASSERT_NE(nul, std::string::npos);
+  AddSource("FUZZ-BASE", pair.substr(0, nul));
+  auto r = Compile("MOD", AddSource("MOD", pair.substr(nul + 1)));
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_FALSE(Err("MOD").empty());
+}
+
 TEST_F(MosyRun, OldModuleNamesAreImportedFromTheirReplacement) {
   // RFC1212 and RFC1215 are the installation's RFC-1212 and RFC-1215. The importer's own
   // renamed imports are reported; those of an imported source are renamed too, silently.

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 RunResult RunTool(const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {testing_support::BinaryDir() + "/bin/KvQoMibchk"};
+  std::vector<std::string> argv = {testing_support::ToolPath()};
   argv.insert(argv.end(), args.begin(), args.end());
   // No registry: the installation is the one beside the program (build/mib).
   return testing_support::Run(argv, {"KVQO_REGISTRY=/nonexistent/registry.reg"});
@@ -388,20 +388,6 @@ std::string UpperCase(std::string s) {
   return s;
 }
 
-// Every real-world module set at once, copied into `in` as a user would merge them: a file
-// name that is taken already gets its folder's name in front.
-void MergeCorpus(const std::string& corpus, const std::string& in) {
-  MakeDirs(in);
-  for (const char* folder : {"rfc", "net-snmp", "juniper", "arista", "meru"}) {
-    for (const auto& e : fs::directory_iterator(corpus + "/" + folder)) {
-      fs::path target = fs::path(in) / e.path().filename();
-      if (fs::exists(target))
-        target = fs::path(in) / (std::string(folder) + "-" + e.path().filename().string());
-      fs::copy_file(e.path(), target);
-    }
-  }
-}
-
 // The object names and OIDs of a .MIB file's lines ("name", "oid", "t", "a" CR LF), in
 // file order.
 std::vector<std::pair<std::string, std::string>> MibObjects(const std::string& mib) {
@@ -478,7 +464,8 @@ TEST(EndToEndTest, WholeCorpusMerged) {
   const std::string corpus = testing_support::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "../shared/corpus is absent";
   TempDir t;
-  MergeCorpus(corpus, t.Sub("in"));
+  testing_support::MergeCorpus(corpus, {"rfc", "net-snmp", "juniper", "arista", "meru"},
+                               t.Sub("in"));
   const auto before = Snapshot(t.Sub("in"));
   MakeDirs(t.Sub("out"));
   MakeDirs(t.Sub("work"));
@@ -527,7 +514,8 @@ TEST(EndToEndTest, ParallelCompileGivesTheSameBytes) {
   const std::string corpus = testing_support::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "../shared/corpus is absent";
   TempDir t;
-  MergeCorpus(corpus, t.Sub("in"));
+  testing_support::MergeCorpus(corpus, {"rfc", "net-snmp", "juniper", "arista", "meru"},
+                               t.Sub("in"));
   std::map<std::string, std::map<std::string, std::string>> results;
   for (const char* jobs : {"1", "4"}) {
     const std::string out = t.Sub(std::string("out") + jobs);

@@ -26,15 +26,11 @@ using testing_support::WriteFile;
 
 namespace {
 
-std::string ToolPath() {
-  return testing_support::BinaryDir() + "/bin/KvQoMibchk";
-}
-
 // No registry: the installation is the one beside the program.
 const char kNoRegistry[] = "KVQO_REGISTRY=/nonexistent/registry.reg";
 
 RunResult Tool(const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {ToolPath()};
+  std::vector<std::string> argv = {testing_support::ToolPath()};
   argv.insert(argv.end(), args.begin(), args.end());
   return testing_support::Run(argv, {kNoRegistry});
 }
@@ -143,7 +139,7 @@ void RunAndInterrupt(const std::vector<std::string>& args, std::chrono::microsec
     null = std::freopen("/dev/null", "w", stderr);
     (void)null;
     ::putenv(const_cast<char*>(kNoRegistry));
-    std::vector<std::string> argv = {ToolPath()};
+    std::vector<std::string> argv = {testing_support::ToolPath()};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> c_argv;
     for (std::string& a : argv) c_argv.push_back(a.data());

@@ -30,15 +30,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Program() {
-  return testing_support::BinaryDir() + "/bin/KvQoMibchk";
-}
-
 // English texts, and the installation beside the program (build/mib).
 const std::vector<std::string> kEnv = {"KVQO_REGISTRY=/nonexistent/registry.reg", "LC_ALL=C"};
 
 RunResult RunTool(const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {Program()};
+  std::vector<std::string> argv = {testing_support::ToolPath()};
   argv.insert(argv.end(), args.begin(), args.end());
   return testing_support::Run(argv, kEnv);
 }
@@ -64,7 +60,7 @@ TerminalRun RunOnTerminal(const std::vector<std::string>& args, bool stdout_too 
     close(slave);
     close(null);
     for (const std::string& e : kEnv) putenv(const_cast<char*>(e.c_str()));
-    std::vector<std::string> argv = {Program()};
+    std::vector<std::string> argv = {testing_support::ToolPath()};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> raw;
     for (std::string& a : argv) raw.push_back(a.data());
@@ -163,11 +159,11 @@ TEST(TerminalTest, JapaneseTexts) {
   ExampleRun run;
   const std::vector<std::string> env = {"KVQO_REGISTRY=/nonexistent/registry.reg",
                                         "LC_ALL=ja_JP.UTF-8"};
-  RunResult r = testing_support::Run({Program(), run.t.Sub("in"), "-x"}, env);
+  RunResult r = testing_support::Run({testing_support::ToolPath(), run.t.Sub("in"), "-x"}, env);
   EXPECT_EQ(
       r.err,
       "不明なオプション -x\nusage: InputMibDir [-o OutputMibDir] [-w WorkDir] [-j N] [-nowait]\n");
-  std::vector<std::string> argv = {Program()};
+  std::vector<std::string> argv = {testing_support::ToolPath()};
   for (const std::string& a : run.Args()) argv.push_back(a);
   argv.push_back("--summary");
   r = testing_support::Run(argv, env);
@@ -362,16 +358,7 @@ TEST(ReportTest, MergedCorpus) {
   const std::string corpus = testing_support::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "../shared/corpus is absent";
   TempDir t;
-  MakeDirs(t.Sub("in"));
-  for (const char* folder : {"rfc", "net-snmp", "juniper", "arista"}) {
-    for (const auto& e : fs::directory_iterator(corpus + "/" + folder)) {
-      fs::path target = fs::path(t.Sub("in")) / e.path().filename();
-      if (fs::exists(target)) {
-        target = fs::path(t.Sub("in")) / (std::string(folder) + "-" + e.path().filename().string());
-      }
-      fs::copy_file(e.path(), target);
-    }
-  }
+  testing_support::MergeCorpus(corpus, {"rfc", "net-snmp", "juniper", "arista"}, t.Sub("in"));
   MakeDirs(t.Sub("out"));
   MakeDirs(t.Sub("work"));
   ASSERT_EQ(RunTool({t.Sub("in"), "-o", t.Sub("out"), "-w", t.Sub("work")}).exit_code, 0);

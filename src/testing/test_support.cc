@@ -226,4 +226,20 @@ std::string CorpusDir() {
   return fs::is_directory(dir) ? dir : std::string();
 }
 
+void MergeCorpus(const std::string& corpus, const std::vector<std::string>& folders,
+                 const std::string& in) {
+  MakeDirs(in);
+  for (const std::string& folder : folders) {
+    for (const auto& e : fs::directory_iterator(corpus + "/" + folder)) {
+      fs::path target = fs::path(in) / e.path().filename();
+      if (fs::exists(target)) target = fs::path(in) / (folder + "-" + e.path().filename().string());
+      fs::copy_file(e.path(), target);
+    }
+  }
+}
+
+std::string ToolPath() {
+  return BinaryDir() + "/bin/KvQoMibchk";
+}
+
 }  // namespace testing_support

@@ -89,6 +89,12 @@ std::string BinaryDir();
 std::string SourceDir();
 // ../shared/corpus beside the project, or "" when absent.
 std::string CorpusDir();
+// The corpus folders `folders` copied into `in` as a user would merge them: a file name that
+// is taken already gets its folder's name in front.
+void MergeCorpus(const std::string& corpus, const std::vector<std::string>& folders,
+                 const std::string& in);
+// The built tool, <build>/bin/KvQoMibchk.
+std::string ToolPath();
 
 }  // namespace testing_support
 

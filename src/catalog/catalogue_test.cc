@@ -1,3 +1,4 @@
+// POSIX only: unreadable files, FIFOs and symbolic links made with POSIX calls.
 #include "catalog/catalogue.h"
 
 #include <gtest/gtest.h>

@@ -170,7 +170,8 @@ int KvMibExMosyV2Start(const char* source, const char* defs_path, char* error_te
       StrFormat("%s%c%s.MIB", WorkDir.c_str(), kSep, name.c_str());
   const std::string& installed_rfc1155 = c.installed_rfc1155 =
       StrFormat("%s%c..%cmib%cRFC1155.DEFS", ProgramDir.c_str(), kSep, kSep, kSep);
-  const std::string program = StrFormat("%s%cmosy", ProgramDir.c_str(), kSep);
+  const std::string program =
+      StrFormat("%s%cmosy%s", ProgramDir.c_str(), kSep, platform::kProgramSuffix);
   c.source = source;
   for (const std::string* path : {&compiler_output, &conversion_output, &report, &final_defs,
                                   &final_mib, &installed_rfc1155, &program}) {
@@ -271,7 +272,7 @@ int KvMibExMosyV2Finish(MosyCompile* compile, char* error_text, char* load_trace
     // beside the output and renamed over it, so that a copy cut short leaves the compiler's
     // output whole; without an installed copy the compiler's output is used.
     const std::string scratch_copy = ScratchFileName(compiler_output);
-    int copy_error = platform::CopyFile(installed_rfc1155, scratch_copy);
+    int copy_error = platform::CopyFileReplacing(installed_rfc1155, scratch_copy);
     if (copy_error == 0) copy_error = platform::RenameFile(scratch_copy, compiler_output);
     if (copy_error == 0) {
       LogError("CopyFile() - %s, %s", installed_rfc1155.c_str(), compiler_output.c_str());

@@ -1,3 +1,4 @@
+// POSIX only: the stand-in compiler is a shell script.
 #include "compile/compile_driver.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "compile/compile_report.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@ namespace {
 using testing_support::FileExists;
 using testing_support::ReadFile;
 using testing_support::TempDir;
+using testing_support::TextModeBytes;
 using testing_support::WriteFile;
 
 const std::string kRule = "----------------------------------------------------------";
@@ -40,7 +42,8 @@ class CompileReportTest : public ::testing::Test {
                   "exit 42\n");
     std::filesystem::permissions(compiler, std::filesystem::perms::owner_all);
     for (const char* m : {"A-MIB", "B-MIB", "C-MIB"}) {
-      WriteFile(OutputMibDir + "/" + m + ".my", std::string(m) + " DEFINITIONS ::= BEGIN\nEND\n");
+      WriteFile(OutputMibDir + platform::kPathSepStr + m + ".my",
+                std::string(m) + " DEFINITIONS ::= BEGIN\nEND\n");
     }
   }
   void TearDown() override { ResetRunState(); }
@@ -54,8 +57,10 @@ class CompileReportTest : public ::testing::Test {
   TempDir root_;
 };
 
+#ifndef _WIN32
+// The stand-in compiler is a shell script: POSIX only.
 TEST_F(CompileReportTest, TwoLevelsAndUndefinedModules) {
-  WriteFile(theMibChktbl.GetLogFile(), "Change File Name : a.txt --> A-MIB.my\n\n");
+  WriteFile(theMibChktbl.GetLogFile(), TextModeBytes("Change File Name : a.txt --> A-MIB.my\n\n"));
   WriteFile(theMibChktbl.GetErrFile(), "[OLD-MIB]\r\nearlier run\r\n" + kRule + "\r\n");
   CompileOrderArray array = {{"A-MIB", "B-MIB"}, {"C-MIB"}};
   WorkingMap map;
@@ -64,34 +69,34 @@ TEST_F(CompileReportTest, TwoLevelsAndUndefinedModules) {
 
   EXPECT_EQ(CreateCompileOrderFile(array, map), 1);
   EXPECT_EQ(RunState, 0);
-  EXPECT_EQ(ReadFile(theMibChktbl.GetLogFile()), "Change File Name : a.txt --> A-MIB.my\n\n" +
-                                                     kRule +
-                                                     "\n"
-                                                     "                      Compile No.1\n" +
-                                                     kRule +
-                                                     "\n"
-                                                     "A-MIB [OK]\n"
-                                                     "B-MIB [NG]\n"
-                                                     "\n\n" +
-                                                     kRule +
-                                                     "\n"
-                                                     "                      Compile No.2\n" +
-                                                     kRule +
-                                                     "\n"
-                                                     "C-MIB [OK]\n"
-                                                     "\n\n" +
-                                                     kRule +
-                                                     "\n"
-                                                     "                      Undefined Mib\n" +
-                                                     kRule +
-                                                     "\n"
-                                                     "Undefined --> D-MIB\n"
-                                                     "Not Found     +-> E-MIB\n"
-                                                     "Not Found     +-> F-MIB\n"
-                                                     "\n"
-                                                     "Undefined --> G-MIB\n"
-                                                     "Not Found     +-> D-MIB\n"
-                                                     "\n");
+  EXPECT_EQ(ReadFile(theMibChktbl.GetLogFile()),
+            TextModeBytes("Change File Name : a.txt --> A-MIB.my\n\n" + kRule +
+                          "\n"
+                          "                      Compile No.1\n" +
+                          kRule +
+                          "\n"
+                          "A-MIB [OK]\n"
+                          "B-MIB [NG]\n"
+                          "\n\n" +
+                          kRule +
+                          "\n"
+                          "                      Compile No.2\n" +
+                          kRule +
+                          "\n"
+                          "C-MIB [OK]\n"
+                          "\n\n" +
+                          kRule +
+                          "\n"
+                          "                      Undefined Mib\n" +
+                          kRule +
+                          "\n"
+                          "Undefined --> D-MIB\n"
+                          "Not Found     +-> E-MIB\n"
+                          "Not Found     +-> F-MIB\n"
+                          "\n"
+                          "Undefined --> G-MIB\n"
+                          "Not Found     +-> D-MIB\n"
+                          "\n"));
   EXPECT_EQ(ReadFile(theMibChktbl.GetErrFile()), "[OLD-MIB]\r\nearlier run\r\n" + kRule + "\r\n" +
                                                      "[B-MIB]\r\n"
                                                      "B-MIB.my: 7: syntax error\n\r\n" +
@@ -99,15 +104,17 @@ TEST_F(CompileReportTest, TwoLevelsAndUndefinedModules) {
                                                      "[C-MIB]\r\n"
                                                      "C-MIB.my: 2: warning\r\n" +
                                                      kRule + "\r\n");
-  EXPECT_TRUE(FileExists(WorkDir + "/A-MIB.MIB"));
-  EXPECT_TRUE(FileExists(WorkDir + "/C-MIB.DEFS"));
-  EXPECT_FALSE(FileExists(WorkDir + "/B-MIB.DEFS"));
+  EXPECT_TRUE(FileExists(WorkDir + platform::kPathSepStr + "A-MIB.MIB"));
+  EXPECT_TRUE(FileExists(WorkDir + platform::kPathSepStr + "C-MIB.DEFS"));
+  EXPECT_FALSE(FileExists(WorkDir + platform::kPathSepStr + "B-MIB.DEFS"));
   EXPECT_EQ(ConvertWarning, 1);  // left by the last module
 }
 
+#endif  // _WIN32
+
 TEST_F(CompileReportTest, NoModuleAtAll) {
   EXPECT_EQ(CreateCompileOrderFile({}, {}), 1);
-  EXPECT_EQ(ReadFile(theMibChktbl.GetLogFile()), "");
+  EXPECT_EQ(ReadFile(theMibChktbl.GetLogFile()), TextModeBytes(""));
   EXPECT_TRUE(FileExists(theMibChktbl.GetLogFile()));
   EXPECT_FALSE(FileExists(theMibChktbl.GetErrFile()));
   EXPECT_FALSE(FileExists(root_.Sub("compiled")));
@@ -118,17 +125,18 @@ TEST_F(CompileReportTest, AllModulesLeftOver) {
   map["X-MIB"] = Imports({"Y-MIB"});
   map["Y-MIB"] = Imports({"X-MIB"});
   EXPECT_EQ(CreateCompileOrderFile({}, map), 1);
-  EXPECT_EQ(ReadFile(theMibChktbl.GetLogFile()), kRule +
-                                                     "\n"
-                                                     "                      Undefined Mib\n" +
-                                                     kRule +
-                                                     "\n"
-                                                     "Undefined --> X-MIB\n"
-                                                     "Not Found     +-> Y-MIB\n"
-                                                     "\n"
-                                                     "Undefined --> Y-MIB\n"
-                                                     "Not Found     +-> X-MIB\n"
-                                                     "\n");
+  EXPECT_EQ(ReadFile(theMibChktbl.GetLogFile()),
+            TextModeBytes(kRule +
+                          "\n"
+                          "                      Undefined Mib\n" +
+                          kRule +
+                          "\n"
+                          "Undefined --> X-MIB\n"
+                          "Not Found     +-> Y-MIB\n"
+                          "\n"
+                          "Undefined --> Y-MIB\n"
+                          "Not Found     +-> X-MIB\n"
+                          "\n"));
   EXPECT_FALSE(FileExists(root_.Sub("compiled")));
 }
 
@@ -155,8 +163,8 @@ TEST_F(CompileReportTest, ReportFilesThatCannotBeWrittenEndTheRun) {
     EXPECT_EQ(CreateCompileOrderFile({{"B-MIB", "A-MIB"}}, {}), 0);
     EXPECT_EQ(RunState, 3);
     EXPECT_EQ(ResultDetail, "file=" + root_.Sub("missing/mib.err") + ", err=2");
-    EXPECT_EQ(ReadFile(log),
-              kRule + "\n                      Compile No.1\n" + kRule + "\nB-MIB [NG]\n");
+    EXPECT_EQ(ReadFile(log), TextModeBytes(kRule + "\n                      Compile No.1\n" +
+                                           kRule + "\nB-MIB [NG]\n"));
   }
   if (!FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   {
@@ -167,8 +175,8 @@ TEST_F(CompileReportTest, ReportFilesThatCannotBeWrittenEndTheRun) {
     EXPECT_EQ(CreateCompileOrderFile({{"A-MIB", "C-MIB", "B-MIB"}}, {}), 0);
     EXPECT_EQ(RunState, 9);
     EXPECT_EQ(ResultDetail, "file=/dev/full, err=28: No space left on device");
-    EXPECT_EQ(ReadFile(log), kRule + "\n                      Compile No.1\n" + kRule +
-                                 "\nA-MIB [OK]\nC-MIB [OK]\n");
+    EXPECT_EQ(ReadFile(log), TextModeBytes(kRule + "\n                      Compile No.1\n" +
+                                           kRule + "\nA-MIB [OK]\nC-MIB [OK]\n"));
   }
   {
     SCOPED_TRACE("mib.log on a full disk");
@@ -184,7 +192,8 @@ TEST_F(CompileReportTest, ReportFilesThatCannotBeWrittenEndTheRun) {
 TEST_F(CompileReportTest, ModuleNameThatIsNoFileNameIsNotCompiled) {
   EXPECT_EQ(CreateCompileOrderFile({{"../A-MIB"}}, {}), 1);
   EXPECT_EQ(ReadFile(theMibChktbl.GetLogFile()),
-            kRule + "\n                      Compile No.1\n" + kRule + "\n../A-MIB [NG]\n\n\n");
+            TextModeBytes(kRule + "\n                      Compile No.1\n" + kRule +
+                          "\n../A-MIB [NG]\n\n\n"));
   EXPECT_EQ(
       ReadFile(theMibChktbl.GetErrFile()),
       "[../A-MIB]\r\n../A-MIB: the module name cannot be used as a file name\r\n" + kRule + "\r\n");
@@ -193,8 +202,9 @@ TEST_F(CompileReportTest, ModuleNameThatIsNoFileNameIsNotCompiled) {
 
 TEST_F(CompileReportTest, ModuleWhoseSourceIsMissingIsNg) {
   EXPECT_EQ(CreateCompileOrderFile({{"Z-MIB"}}, {}), 1);
-  EXPECT_EQ(ReadFile(theMibChktbl.GetErrFile()),
-            "[Z-MIB]\r\n" + OutputMibDir + "/Z-MIB.my not found\r\n" + kRule + "\r\n");
+  EXPECT_EQ(ReadFile(theMibChktbl.GetErrFile()), "[Z-MIB]\r\n" + OutputMibDir +
+                                                     platform::kPathSepStr +
+                                                     "Z-MIB.my not found\r\n" + kRule + "\r\n");
 }
 
 }  // namespace

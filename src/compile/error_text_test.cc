@@ -1,3 +1,4 @@
+// POSIX only: the message language follows the POSIX locale variables.
 #include "compile/error_text.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
-// The built program against inputs that are broken, hostile or huge. Every row must end
+// POSIX only: runs the built tool as a child process with a .reg stand-in, permissions, FIFOs and
+// links. The built program against inputs that are broken, hostile or huge. Every row must end
 // (each run is under a kill timer), give the stated messages and exit status, leave the
 // input directory as it was and write nothing outside the output and work directories.
 #include <gtest/gtest.h>

@@ -15,8 +15,8 @@ namespace {
 enum class Awaited { kNone, kOutput, kWork, kJobs };
 
 bool IsOption(const char* arg) {
-  // Only "-" introduces an option here: every absolute path begins with the separator.
-  return arg[0] == '-' || (platform::kPathSep != '/' && arg[0] == '/');
+  // "/" introduces an option only where no absolute path begins with it (Windows).
+  return arg[0] == '-' || (platform::kSlashOptions && arg[0] == '/');
 }
 
 bool EqualsIgnoreCase(const char* a, const char* b) {

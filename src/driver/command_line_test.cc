@@ -1,3 +1,5 @@
+// POSIX only: absolute paths begin with "/" and a symbolic link names the input directory; the
+// Windows forms are in scripts/test_windows.sh.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

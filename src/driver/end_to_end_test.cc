@@ -1,5 +1,6 @@
-// The whole tool, run as a user would, with the real compiler and the installation the
-// build made.
+// POSIX only: runs the built tool on the merged corpus (too long under Wine);
+// scripts/test_windows.sh compares the Windows run of example/ with this platform's. The whole
+// tool, run as a user would, with the real compiler and the installation the build made.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// POSIX only: reads every module of the corpus (too long under Wine).
 // The catalogue orders modules by the IMPORTS clause it reads; mosy names the .DEFS files a
 // module's conversion includes from the IMPORTS clause it reads. The two readers must see the
 // same modules, or the conversion would look for a .DEFS that the order did not compile

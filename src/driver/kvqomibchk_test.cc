@@ -1,3 +1,4 @@
+// POSIX only: runs the built tool as a child process with a .reg stand-in and permissions.
 // Runs the built program as a user would.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

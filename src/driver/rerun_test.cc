@@ -1,3 +1,4 @@
+// POSIX only: runs the built tool as child processes and kills them.
 // A run into directories that an earlier run used, finished or killed, must give what a
 // fresh run gives; a disk that fills up or a module name that collides must show as a
 // failure, never as a result.

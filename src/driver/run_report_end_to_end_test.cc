@@ -1,3 +1,4 @@
+// POSIX only: runs the built tool as child processes.
 // The progress line and the summary on a terminal, --summary elsewhere, and
 // mib-report.json checked against mib.log, mib.err and the installation, on the example and
 // on the merged corpus.

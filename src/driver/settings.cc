@@ -16,18 +16,18 @@ const char kMainValue[] = "DM FullPathName";
 // explains why in *diag.
 bool ReadInstallDir(std::string* dir, std::string* diag) {
   platform::RegKey key;
-  if (platform::RegOpenKey(kClusterKey, &key) == 0) {
-    int r = platform::RegQueryValue(key, kClusterValue, dir);
+  if (platform::OpenRegistryKey(kClusterKey, &key) == 0) {
+    int r = platform::QueryRegistryValue(key, kClusterValue, dir);
     if (r == 0) return true;
     *diag = StrFormat("RegQueryValueEx ret = %d FILE = %s LINE = %d", r, KVQO_HERE);
     return false;
   }
-  int r = platform::RegOpenKey(kMainKey, &key);
+  int r = platform::OpenRegistryKey(kMainKey, &key);
   if (r != 0) {
     *diag = StrFormat("RegOpenKeyEx ret = %d FILE = %s LINE = %d", r, KVQO_HERE);
     return false;
   }
-  r = platform::RegQueryValue(key, kMainValue, dir);
+  r = platform::QueryRegistryValue(key, kMainValue, dir);
   if (r == 0) return true;
   *diag = StrFormat("RegQueryValueEx ret = %d FILE = %s LINE = %d", r, KVQO_HERE);
   return false;

@@ -1,3 +1,5 @@
+// POSIX only: the registry is the .reg stand-in; scripts/test_windows.sh covers the real registry
+// under Wine.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

@@ -1,4 +1,5 @@
 #include "mibext/mibext.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -53,11 +54,12 @@ class ConvertTest : public ::testing::Test {
 
   // Converts `defs` (written as tmp/MOD.DEFS) and returns the .MIB bytes, or "" on failure.
   std::string Convert(const std::string& defs, const std::string& name = "MOD") {
-    std::string defs_path = TmpPath() + "/" + name + ".DEFS";
-    std::string mib_path = TmpPath() + "/" + name + ".MIB";
+    std::string defs_path = TmpPath() + platform::kPathSepStr + name + ".DEFS";
+    std::string mib_path = TmpPath() + platform::kPathSepStr + name + ".MIB";
     WriteFile(defs_path, defs);
     std::memset(&info_, 0, sizeof(info_));
-    result_ = KvMibExDfsToMib(&info_, defs_path.c_str(), mib_path.c_str(), trace_.data(), MibDir, WorkDir);
+    result_ = KvMibExDfsToMib(&info_, defs_path.c_str(), mib_path.c_str(), trace_.data(), MibDir,
+                              WorkDir);
     return result_ ? ReadFile(mib_path) : std::string();
   }
 
@@ -72,7 +74,7 @@ class ConvertTest : public ::testing::Test {
 TEST_F(ConvertTest, NoObjectLinesGivesTheStandardRows) {
   EXPECT_EQ(Convert("-- comment\n\n%{\nsomething\n}\n%directive\n"), kStdMibText);
   EXPECT_EQ(result_, 1);
-  EXPECT_EQ(Trace(), TmpPath() + "/MOD.DEFS\nLoading...\n");
+  EXPECT_EQ(Trace(), TmpPath() + platform::kPathSepStr + "MOD.DEFS\nLoading...\n");
 }
 
 TEST_F(ConvertTest, StandardRowsSpotChecks) {
@@ -120,8 +122,9 @@ TEST_F(ConvertTest, ParentLaterInTheSameFileAndTwoLevelDot) {
 }
 
 TEST_F(ConvertTest, ParentInAnIncludedFileAndIncludedTwice) {
-  WriteFile(WorkPath() + "/BASE-MIB.DEFS", "%tc MyString DisplayString 1\nbase enterprises.5\n");
-  WriteFile(WorkPath() + "/OTHER-MIB.DEFS",
+  WriteFile(WorkPath() + platform::kPathSepStr + "BASE-MIB.DEFS",
+            "%tc MyString DisplayString 1\nbase enterprises.5\n");
+  WriteFile(WorkPath() + platform::kPathSepStr + "OTHER-MIB.DEFS",
             "-- include BASE-MIB\nother base.2 MyString read-only x\n");
   std::string defs =
       "-- include BASE-MIB\n"
@@ -132,9 +135,9 @@ TEST_F(ConvertTest, ParentInAnIncludedFileAndIncludedTwice) {
                                    "\"base\", \"1.3.6.1.4.1.5\", \"n\", \"n\"\r\n"
                                    "\"mine\", \"1.3.6.1.4.1.5.1\", \"o\", \"r\"\r\n"
                                    "\"other\", \"1.3.6.1.4.1.5.2\", \"o\", \"r\"\r\n"));
-  EXPECT_EQ(Trace(), TmpPath() + "/MOD.DEFS\nLoading...\n" + WorkPath() +
-                         "/BASE-MIB.DEFS\nLoading...\n" + WorkPath() +
-                         "/OTHER-MIB.DEFS\nLoading...\n");
+  EXPECT_EQ(Trace(), TmpPath() + platform::kPathSepStr + "MOD.DEFS\nLoading...\n" + WorkPath() +
+                         platform::kPathSepStr + "BASE-MIB.DEFS\nLoading...\n" + WorkPath() +
+                         platform::kPathSepStr + "OTHER-MIB.DEFS\nLoading...\n");
 }
 
 TEST_F(ConvertTest, ParentNowhereFails) {
@@ -144,7 +147,7 @@ TEST_F(ConvertTest, ParentNowhereFails) {
   EXPECT_EQ(info_.detail, 0);
   EXPECT_EQ(info_.line, 657);
   EXPECT_STREQ(info_.msg, "\r\n      ( MIB-OBJECT=a , PARENT-MIB-OBJECT=nowhere )");
-  EXPECT_FALSE(testing_support::FileExists(TmpPath() + "/MOD.MIB"));
+  EXPECT_FALSE(testing_support::FileExists(TmpPath() + platform::kPathSepStr + "MOD.MIB"));
 }
 
 TEST_F(ConvertTest, OidOfAStandardRowKeepsTheStandardNode) {
@@ -158,8 +161,8 @@ TEST_F(ConvertTest, OidOfAStandardRowKeepsTheStandardNode) {
 // The node that came first keeps its place and name; the other records go where the walk
 // puts them.
 TEST_F(ConvertTest, AnOidAlreadyInTheTreeAddsNoLine) {
-  WriteFile(WorkPath() + "/A-MIB.DEFS", "alphaRoot enterprises.7\n");
-  WriteFile(WorkPath() + "/B-MIB.DEFS",
+  WriteFile(WorkPath() + platform::kPathSepStr + "A-MIB.DEFS", "alphaRoot enterprises.7\n");
+  WriteFile(WorkPath() + platform::kPathSepStr + "B-MIB.DEFS",
             "betaRoot enterprises.7\nbetaLeaf betaRoot.1 Counter read-only mandatory\n");
   struct Case {
     const char* what;
@@ -239,7 +242,7 @@ TEST_F(ConvertTest, ObjectLineFailures) {
 }
 
 TEST_F(ConvertTest, IncludeWithTrailingBlankIsNotFound) {
-  WriteFile(WorkPath() + "/BASE-MIB.DEFS", "base enterprises.5\n");
+  WriteFile(WorkPath() + platform::kPathSepStr + "BASE-MIB.DEFS", "base enterprises.5\n");
   EXPECT_EQ(Convert("-- include BASE-MIB \n"), "");
   EXPECT_EQ(info_.code, 2012);
   EXPECT_EQ(info_.detail, 2);
@@ -248,14 +251,14 @@ TEST_F(ConvertTest, IncludeWithTrailingBlankIsNotFound) {
 }
 
 TEST_F(ConvertTest, IncludeAsLastLineWithoutLineEnd) {
-  WriteFile(MibDirPath() + "/BASE-MIB.DEFS", "base enterprises.5\n");
+  WriteFile(MibDirPath() + platform::kPathSepStr + "BASE-MIB.DEFS", "base enterprises.5\n");
   EXPECT_EQ(Convert("-- include BASE-MIB"),
             StdWith("joint-iso-ccitt", "\"base\", \"1.3.6.1.4.1.5\", \"n\", \"n\"\r\n"));
 }
 
 TEST_F(ConvertTest, NewerFileWinsAndTieGoesToWorkDir) {
-  WriteFile(MibDirPath() + "/BASE-MIB.DEFS", "fromMib enterprises.5\n");
-  WriteFile(WorkPath() + "/BASE-MIB.DEFS", "fromWork enterprises.5\n");
+  WriteFile(MibDirPath() + platform::kPathSepStr + "BASE-MIB.DEFS", "fromMib enterprises.5\n");
+  WriteFile(WorkPath() + platform::kPathSepStr + "BASE-MIB.DEFS", "fromWork enterprises.5\n");
   const std::string mib_line = "\"fromMib\", \"1.3.6.1.4.1.5\", \"n\", \"n\"\r\n";
   const std::string work_line = "\"fromWork\", \"1.3.6.1.4.1.5\", \"n\", \"n\"\r\n";
   struct Case {
@@ -267,29 +270,29 @@ TEST_F(ConvertTest, NewerFileWinsAndTieGoesToWorkDir) {
       {1500000, 1500000, work_line},
   };
   for (const Case& c : cases) {
-    SetMtime(MibDirPath() + "/BASE-MIB.DEFS", c.mib_time);
-    SetMtime(WorkPath() + "/BASE-MIB.DEFS", c.work_time);
+    SetMtime(MibDirPath() + platform::kPathSepStr + "BASE-MIB.DEFS", c.mib_time);
+    SetMtime(WorkPath() + platform::kPathSepStr + "BASE-MIB.DEFS", c.work_time);
     EXPECT_EQ(Convert("-- include BASE-MIB\n"), StdWith("joint-iso-ccitt", c.expected));
   }
 }
 
 TEST_F(ConvertTest, IncludeLookupIgnoresCaseAndPrefersExactCase) {
-  WriteFile(WorkPath() + "/RIPV2-MIB.DEFS", "upper enterprises.5\n");
+  WriteFile(WorkPath() + platform::kPathSepStr + "RIPV2-MIB.DEFS", "upper enterprises.5\n");
   EXPECT_EQ(Convert("-- include RIPv2-MIB\n"),
             StdWith("joint-iso-ccitt", "\"upper\", \"1.3.6.1.4.1.5\", \"n\", \"n\"\r\n"));
-  WriteFile(WorkPath() + "/RIPv2-MIB.DEFS", "exact enterprises.6\n");
+  WriteFile(WorkPath() + platform::kPathSepStr + "RIPv2-MIB.DEFS", "exact enterprises.6\n");
   EXPECT_EQ(Convert("-- include RIPv2-MIB\n"),
             StdWith("joint-iso-ccitt", "\"exact\", \"1.3.6.1.4.1.6\", \"n\", \"n\"\r\n"));
 }
 
 TEST_F(ConvertTest, IncludeOfItselfIsReadOnce) {
-  WriteFile(WorkPath() + "/MOD.DEFS", "-- include MOD\na enterprises.1\n");
+  WriteFile(WorkPath() + platform::kPathSepStr + "MOD.DEFS", "-- include MOD\na enterprises.1\n");
   EXPECT_EQ(Convert("-- include MOD\na enterprises.1\n"),
             StdWith("joint-iso-ccitt", "\"a\", \"1.3.6.1.4.1.1\", \"n\", \"n\"\r\n"));
 }
 
 TEST_F(ConvertTest, FailureInsideAnIncludeIsReportedAndNothingIsWritten) {
-  WriteFile(WorkPath() + "/BAD-MIB.DEFS", "bad\n");
+  WriteFile(WorkPath() + platform::kPathSepStr + "BAD-MIB.DEFS", "bad\n");
   EXPECT_EQ(Convert("-- include BAD-MIB\n"), "");
   EXPECT_EQ(info_.code, 2004);
   EXPECT_EQ(info_.line, 429);
@@ -316,18 +319,21 @@ TEST_F(ConvertTest, ParentCycleFails) {
 }
 
 TEST_F(ConvertTest, MibPathInMissingDirectory) {
-  std::string defs_path = TmpPath() + "/MOD.DEFS";
+  std::string defs_path = TmpPath() + platform::kPathSepStr + "MOD.DEFS";
   WriteFile(defs_path, "");
   std::string mib_path = dir_.Sub("missing/MOD.MIB");
-  EXPECT_EQ(KvMibExDfsToMib(&info_, defs_path.c_str(), mib_path.c_str(), trace_.data(), MibDir, WorkDir), 0);
+  EXPECT_EQ(
+      KvMibExDfsToMib(&info_, defs_path.c_str(), mib_path.c_str(), trace_.data(), MibDir, WorkDir),
+      0);
   EXPECT_EQ(info_.code, 2002);
   EXPECT_EQ(info_.detail, 2);
   EXPECT_EQ(info_.line, 1362);
 }
 
 TEST_F(ConvertTest, MissingDefsFile) {
-  std::string mib_path = TmpPath() + "/MOD.MIB";
-  EXPECT_EQ(KvMibExDfsToMib(&info_, dir_.Sub("none.DEFS").c_str(), mib_path.c_str(), trace_.data(), MibDir, WorkDir),
+  std::string mib_path = TmpPath() + platform::kPathSepStr + "MOD.MIB";
+  EXPECT_EQ(KvMibExDfsToMib(&info_, dir_.Sub("none.DEFS").c_str(), mib_path.c_str(), trace_.data(),
+                            MibDir, WorkDir),
             0);
   EXPECT_EQ(info_.code, 2002);
   EXPECT_EQ(info_.detail, 2);
@@ -348,7 +354,7 @@ TEST_F(ConvertTest, LoadTraceIsCapped) {
   const std::string long_name(200, 'M');
   for (int i = 0; i < 700; ++i) {
     std::string name = long_name + std::to_string(i);
-    WriteFile(WorkPath() + "/" + name + ".DEFS", "");
+    WriteFile(WorkPath() + platform::kPathSepStr + name + ".DEFS", "");
     defs += "-- include " + name + "\n";
   }
   EXPECT_EQ(Convert(defs), kStdMibText);
@@ -364,7 +370,7 @@ TEST_F(ConvertTest, LongLinesAndDeepIncludesEndCleanly) {
   for (int i = 0; i < depth; ++i) {
     std::string body = i + 1 < depth ? "-- include D" + std::to_string(i + 1) + "\n" : "";
     body += "d" + std::to_string(i) + " enterprises." + std::to_string(i) + "\n";
-    WriteFile(WorkPath() + "/D" + std::to_string(i) + ".DEFS", body);
+    WriteFile(WorkPath() + platform::kPathSepStr + "D" + std::to_string(i) + ".DEFS", body);
   }
   std::string text = Convert("-- include D0\n");
   EXPECT_EQ(result_, 1);

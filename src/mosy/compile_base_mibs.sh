@@ -7,13 +7,16 @@
 # examples that name objects it does not import; --force-defs writes its .DEFS without
 # them, which leaves the module's own content (the TRAP-TYPE macro, no objects).
 #
-# usage: compile_base_mibs.sh <mosy> <mibs-dir> <mib-dir> <scratch-dir>
+# A cross-built mosy runs through the emulator named after the directories (wine).
+#
+# usage: compile_base_mibs.sh <mosy> <mibs-dir> <mib-dir> <scratch-dir> [emulator...]
 set -eu
 
 mosy=$1
 mibs_dir=$2
 mib_dir=$3
 scratch=$4
+shift 4
 
 ORDER="SNMPv2-SMI SNMPv2-TC SNMPv2-CONF SNMPv2-MIB IANAifType-MIB RFC1155-SMI RFC1158-MIB RFC-1212 RFC-1215"
 
@@ -22,9 +25,9 @@ cd "$scratch"
 for m in $ORDER; do
   set +e
   if [ "$m" = RFC-1215 ]; then
-    "$mosy" --force-defs -o "$mib_dir/$m.DEFS" "$mibs_dir/$m.my"
+    "$@" "$mosy" --force-defs -o "$mib_dir/$m.DEFS" "$mibs_dir/$m.my"
   else
-    "$mosy" -o "$mib_dir/$m.DEFS" "$mibs_dir/$m.my"
+    "$@" "$mosy" -o "$mib_dir/$m.DEFS" "$mibs_dir/$m.my"
   fi
   rc=$?
   set -e

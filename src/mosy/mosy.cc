@@ -55,7 +55,8 @@ std::string InstalledMibsDir(const std::string& program_path) {
 }
 
 // The search path for imports: the source's own directory, the installation's sources,
-// then SMIPATH. libsmi separates entries with ':', so a directory holding one is left out.
+// then SMIPATH. libsmi separates entries with the platform's search-path separator (':', or
+// ';' on Windows), so a directory holding one is left out.
 std::string SearchPath(const std::string& source, const std::string& program_path,
                        std::vector<std::string>* skipped) {
   std::vector<std::string> dirs;
@@ -66,7 +67,7 @@ std::string SearchPath(const std::string& source, const std::string& program_pat
     std::string rest = env;
     std::size_t start = 0;
     while (start <= rest.size()) {
-      std::size_t end = rest.find(':', start);
+      std::size_t end = rest.find(platform::kSearchPathSep, start);
       if (end == std::string::npos) end = rest.size();
       if (end > start) dirs.push_back(rest.substr(start, end - start));
       start = end + 1;
@@ -74,11 +75,11 @@ std::string SearchPath(const std::string& source, const std::string& program_pat
   }
   std::string path;
   for (const std::string& d : dirs) {
-    if (d.find(':') != std::string::npos) {
+    if (d.find(platform::kSearchPathSep) != std::string::npos) {
       skipped->push_back(d);
       continue;
     }
-    if (!path.empty()) path += ':';
+    if (!path.empty()) path += platform::kSearchPathSep;
     path += d;
   }
   return path;
@@ -145,12 +146,13 @@ class Compile {
     std::string path = SearchPath(source_, program_path_, &skipped);
     std::fprintf(log_, "search path: %s\n", path.c_str());
     for (const std::string& d : skipped) {
-      std::fprintf(log_, "left out of the search path (holds ':'): %s\n", d.c_str());
+      std::fprintf(log_, "left out of the search path (holds '%c'): %s\n", platform::kSearchPathSep,
+                   d.c_str());
     }
 
     // libsmi takes a name with a separator as a file, anything else as a module name.
     load_ = source_;
-    if (load_.find(platform::kPathSep) == std::string::npos)
+    if (platform::LastSeparator(load_) == std::string::npos)
       load_ = std::string(".") + platform::kPathSep + load_;
     SmiModule* module = Load(load_, path);
     // Modules imported under an old or misspelled name that libsmi cannot find are
@@ -161,7 +163,7 @@ class Compile {
       smiExit();
       diagnostics.clear();
       load_ = reload;
-      module = Load(load_, scratch_dir_ + ":" + path);
+      module = Load(load_, scratch_dir_ + platform::kSearchPathSep + path);
     }
     std::fprintf(log_, "module: %s\n", module ? module->name : "(none)");
 
@@ -317,8 +319,9 @@ class Compile {
 
     scratch_dir_ =
         std::string(".") + platform::kPathSep + platform::FileNamePart(out_) + ".imports-renamed";
-    // libsmi separates search path entries with ":".
-    if (scratch_dir_.find(':') != std::string::npos || platform::MakeDirectory(scratch_dir_) != 0) {
+    // The directory becomes an entry of libsmi's search path.
+    if (scratch_dir_.find(platform::kSearchPathSep) != std::string::npos ||
+        platform::MakeDirectory(scratch_dir_) != 0) {
       std::fprintf(log_, "cannot create %s\n", scratch_dir_.c_str());
       scratch_dir_.clear();
       return "";
@@ -352,7 +355,7 @@ class Compile {
   void RemoveScratch() {
     for (const std::string& f : scratch_files_) platform::RemoveFile(f);
     scratch_files_.clear();
-    if (!scratch_dir_.empty()) platform::RemoveDirectory(scratch_dir_);
+    if (!scratch_dir_.empty()) platform::RemoveEmptyDirectory(scratch_dir_);
     scratch_dir_.clear();
   }
 

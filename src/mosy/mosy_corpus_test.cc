@@ -1,3 +1,4 @@
+// POSIX only: compiles the whole corpus (too long under Wine).
 // Compiles modules of the corpus with mosy, one process each, counts the exit codes, and
 // checks every object line of the .DEFS files: its OID, resolved through parent names the
 // way the converter resolves them (the module's own lines, the included modules' .DEFS, the

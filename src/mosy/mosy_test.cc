@@ -1,3 +1,4 @@
+// POSIX only: runs the built mosy as a child process.
 // Runs the mosy program on small fictional modules: exit codes, the report and log
 // files, the import search and the exact .DEFS text.
 #include <gtest/gtest.h>

@@ -5,26 +5,57 @@
 #define KVQO_PLATFORM_PLATFORM_H_
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace platform {
 
-// The path separator of this platform. Never write a literal separator elsewhere.
+// The path separator of this platform. Never write a literal separator elsewhere. On
+// Windows "/" is accepted in input paths as well; the path helpers below take both.
+#ifdef _WIN32
+inline constexpr char kPathSep = '\\';
+inline constexpr const char* kPathSepStr = "\\";
+#else
 inline constexpr char kPathSep = '/';
 inline constexpr const char* kPathSepStr = "/";
+#endif
+
+// The separator of the directories of a search path (PATH, SMIPATH, libsmi's path).
+#ifdef _WIN32
+inline constexpr char kSearchPathSep = ';';
+#else
+inline constexpr char kSearchPathSep = ':';
+#endif
+
+// The file name suffix of a program.
+#ifdef _WIN32
+inline constexpr const char* kProgramSuffix = ".exe";
+#else
+inline constexpr const char* kProgramSuffix = "";
+#endif
+
+// True when "/" as well as "-" introduces a command-line option (Windows, where no
+// absolute path begins with "/").
+#ifdef _WIN32
+inline constexpr bool kSlashOptions = true;
+#else
+inline constexpr bool kSlashOptions = false;
+#endif
 
 // Error numbers shared with the Windows C runtime and system error codes.
 inline constexpr int kErrFileNotFound = 2;  // ENOENT / ERROR_FILE_NOT_FOUND
 inline constexpr int kErrAccess = 13;       // EACCES
 inline constexpr int kErrMoreData = 234;    // ERROR_MORE_DATA
 
-// Longest path the platform accepts (PATH_MAX less the terminator).
+// Longest path the platform accepts (PATH_MAX, or MAX_PATH on Windows, less the
+// terminator).
 std::size_t MaxPathLength();
 
 // Lexical absolute path: current directory + relative text, "." and ".." folded,
 // repeated separators collapsed, trailing separator dropped (except the root). Symbolic
-// links are not resolved and the path need not exist. Returns false when the current
+// links are not resolved and the path need not exist. On Windows this is _fullpath: a
+// drive letter is added where missing and "/" becomes "\\". Returns false when the current
 // directory cannot be read, the text is empty, or the result is longer than
 // MaxPathLength().
 bool FullPath(const std::string& path, std::string* out);
@@ -34,12 +65,13 @@ std::string JoinPath(const std::string& dir, const std::string& name);
 
 // ---- Path names ----
 // Position of the last separator of `path`, or npos. A byte that trails a double-byte
-// character is never taken for a separator.
+// character of the active code page is never taken for a separator; the scan stops at a
+// lead byte without a valid trail byte.
 std::size_t LastSeparator(const std::string& path);
 // The text after the last separator; the whole path when it has none.
 std::string FileNamePart(const std::string& path);
-// The text before the last separator: "." when there is none, the root for a name right
-// under it.
+// The text before the last separator: "." when there is none, the root (with its drive
+// on Windows) for a name right under it.
 std::string DirectoryPart(const std::string& path);
 // `name` cut at its last "." (unchanged when it has none).
 std::string StripExtension(const std::string& name);
@@ -73,16 +105,18 @@ int ProbeWritable(const std::string& dir);
 int MakeDirectory(const std::string& path);
 
 // Byte-identical copy replacing the target, keeping the source's modification time.
-// Returns 0 or errno. Copying a file onto itself is refused with EINVAL.
-int CopyFile(const std::string& from, const std::string& to);
+// Returns 0 or errno (the system error code on Windows). Copying a file onto itself is
+// refused with EINVAL.
+int CopyFileReplacing(const std::string& from, const std::string& to);
 
 // unlink. Returns 0 or errno.
 int RemoveFile(const std::string& path);
 
 // rmdir of one empty directory. Returns 0 or errno.
-int RemoveDirectory(const std::string& path);
+int RemoveEmptyDirectory(const std::string& path);
 
-// rename. Returns 0 or errno.
+// rename, replacing an existing target (MoveFileExA on Windows, where rename does not).
+// Returns 0 or errno (the system error code on Windows).
 int RenameFile(const std::string& from, const std::string& to);
 
 struct FileStat {
@@ -93,35 +127,66 @@ struct FileStat {
 // stat. Returns 0 or errno.
 int StatFile(const std::string& path, FileStat* out);
 
+// Position of a stream and a seek from its start, with 64-bit offsets on every platform
+// (long is 32 bits on Windows). TellFile answers -1 on failure; SeekFile 0 or nonzero.
+std::int64_t TellFile(std::FILE* fp);
+int SeekFile(std::FILE* fp, std::int64_t offset);
+
 // The number of processors this process may run on (at least 1).
 int ProcessorCount();
 
-// Full path of the running program (/proc/self/exe); empty on failure.
+// Full path of the running program (/proc/self/exe, GetModuleFileNameA); empty on failure.
 std::string GetProgramPath();
 
-// ---- Registry: HKEY_LOCAL_MACHINE read from a .reg export file ----
-// The file is named by KVQO_REGISTRY, else /etc/kestrane/registry.reg.
+// ---- Registry: HKEY_LOCAL_MACHINE ----
+// On Windows the real registry. Elsewhere it is read from a .reg export file named by
+// KVQO_REGISTRY, else /etc/kestrane/registry.reg.
+#ifndef _WIN32
 std::string RegistryFilePath();
+#endif
 
 inline constexpr std::size_t kRegValueBufferSize = 260;
 
-// Opens `key` (below HKEY_LOCAL_MACHINE, "\\"-separated, case-insensitive). Returns 0 and
-// fills `handle`, or 2 when the file or key is missing.
-struct RegKey {
-  std::vector<std::pair<std::string, std::string>> values;  // name, value (unescaped)
-};
-int RegOpenKey(const std::string& key, RegKey* handle);
+class RegKey;
+// Opens `key` (below HKEY_LOCAL_MACHINE, "\\"-separated, case-insensitive) for reading.
+// Returns 0 and fills `handle` (closing what it held), or 2 when the file or key is
+// missing (the system error code on Windows).
+int OpenRegistryKey(const std::string& key, RegKey* handle);
 // Reads a string value into at most `buffer_size` bytes (terminator included). Returns 0,
 // 2 when the value is missing, 234 when it does not fit.
-int RegQueryValue(const RegKey& handle, const std::string& name, std::string* out,
-                  std::size_t buffer_size = kRegValueBufferSize);
+int QueryRegistryValue(const RegKey& handle, const std::string& name, std::string* out,
+                       std::size_t buffer_size = kRegValueBufferSize);
+
+// An open key; closed by its destructor.
+class RegKey {
+ public:
+  RegKey() = default;
+  ~RegKey();
+  RegKey(const RegKey&) = delete;
+  RegKey& operator=(const RegKey&) = delete;
+
+ private:
+  friend int OpenRegistryKey(const std::string& key, RegKey* handle);
+  friend int QueryRegistryValue(const RegKey& handle, const std::string& name, std::string* out,
+                                std::size_t buffer_size);
+#ifdef _WIN32
+  void* hkey_ = nullptr;  // HKEY
+#else
+  std::vector<std::pair<std::string, std::string> > values_;  // name, value (unescaped)
+#endif
+};
 
 // ---- Processes ----
 struct Process {
   int pid = 0;
+#ifdef _WIN32
+  void* handle = nullptr;  // HANDLE of the process, closed by WaitProcess
+#endif
 };
 // Starts `program` with `args` (argv[1..]) in `dir`, sharing the standard streams, no shell.
-// Returns 0, or -9 with errno in *sys_error when the program cannot be started (missing,
+// On Windows the command line is the program and each argument in double quotes, joined by
+// single spaces (CreateProcessA, no handle inheritance). Returns 0, or -9 with errno (the
+// system error code on Windows) in *sys_error when the program cannot be started (missing,
 // not executable, bad directory).
 int StartProcess(const std::string& program, const std::vector<std::string>& args,
                  const std::string& dir, Process* process, int* sys_error);
@@ -164,12 +229,14 @@ int AcquireFileLock(const std::string& path, bool wait, FileLock* lock);
 bool StandardErrorIsTerminal();
 
 // ---- Messages ----
-// True when the user's locale (LC_ALL, else LC_MESSAGES, else LANG) starts with "ja".
+// True when the user's locale (LC_ALL, else LC_MESSAGES, else LANG) starts with "ja"; on
+// Windows when the user's UI language is Japanese.
 bool UserWantsJapanese();
-// The code set named by the user's locale ("UTF-8" when none is named).
+// The code set named by the user's locale ("UTF-8" when none is named); on Windows the
+// console's output code page as "CP<n>" (the ANSI code page without a console).
 std::string UserCodeSet();
-// Converts UTF-8 text to `codeset` with iconv; the text unchanged for UTF-8 or when the
-// conversion is not available.
+// Converts UTF-8 text to `codeset` with iconv (on Windows to the code page "CP<n>"); the
+// text unchanged for UTF-8 or when the conversion is not available.
 std::string ConvertFromUtf8(const std::string& text, const std::string& codeset);
 // Chooses the text for the user: Japanese (converted to the user's code set) for a
 // Japanese locale, English otherwise. A null Japanese text falls back to English.

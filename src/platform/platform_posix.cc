@@ -61,31 +61,9 @@ bool FullPath(const std::string& path, std::string* out) {
   return true;
 }
 
-std::string JoinPath(const std::string& dir, const std::string& name) {
-  if (!dir.empty() && dir.back() == kPathSep) return dir + name;
-  return dir + kPathSep + name;
-}
-
 std::size_t LastSeparator(const std::string& path) {
   // Every byte is a character of its own here: no code page with lead bytes applies.
   return path.rfind(kPathSep);
-}
-
-std::string FileNamePart(const std::string& path) {
-  std::size_t sep = LastSeparator(path);
-  return sep == std::string::npos ? path : path.substr(sep + 1);
-}
-
-std::string DirectoryPart(const std::string& path) {
-  std::size_t sep = LastSeparator(path);
-  if (sep == std::string::npos) return ".";
-  if (sep == 0) return kPathSepStr;
-  return path.substr(0, sep);
-}
-
-std::string StripExtension(const std::string& name) {
-  std::size_t dot = name.rfind('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
 static bool MatchesPattern(const std::string& name, const std::string& pattern) {
@@ -209,7 +187,7 @@ int AcquireFileLock(const std::string& path, bool wait, FileLock* lock) {
   return 0;
 }
 
-int CopyFile(const std::string& from, const std::string& to) {
+int CopyFileReplacing(const std::string& from, const std::string& to) {
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return errno;
   struct stat src;
@@ -269,7 +247,7 @@ int RemoveFile(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
-int RemoveDirectory(const std::string& path) {
+int RemoveEmptyDirectory(const std::string& path) {
   return ::rmdir(path.c_str()) == 0 ? 0 : errno;
 }
 
@@ -284,6 +262,14 @@ int StatFile(const std::string& path, FileStat* out) {
   out->size = static_cast<std::uint64_t>(st.st_size);
   out->is_dir = S_ISDIR(st.st_mode);
   return 0;
+}
+
+std::int64_t TellFile(std::FILE* fp) {
+  return ::ftello(fp);
+}
+
+int SeekFile(std::FILE* fp, std::int64_t offset) {
+  return ::fseeko(fp, static_cast<off_t>(offset), SEEK_SET);
 }
 
 int ProcessorCount() {
@@ -359,8 +345,10 @@ static bool ParseQuoted(const std::string& text, std::size_t* i, std::string* ou
   return false;
 }
 
-int RegOpenKey(const std::string& key, RegKey* handle) {
-  handle->values.clear();
+RegKey::~RegKey() = default;
+
+int OpenRegistryKey(const std::string& key, RegKey* handle) {
+  handle->values_.clear();
   bool ok = false;
   std::string text = ReadRegText(RegistryFilePath(), &ok);
   if (!ok) return kErrFileNotFound;
@@ -399,15 +387,15 @@ int RegOpenKey(const std::string& key, RegKey* handle) {
     ++i;
     if (i >= line.size() || line[i] != '"') continue;  // only string values are read
     if (!ParseQuoted(line, &i, &value)) continue;
-    handle->values.emplace_back(name, value);
+    handle->values_.emplace_back(name, value);
   }
   return found ? 0 : kErrFileNotFound;
 }
 
-int RegQueryValue(const RegKey& handle, const std::string& name, std::string* out,
-                  std::size_t buffer_size) {
+int QueryRegistryValue(const RegKey& handle, const std::string& name, std::string* out,
+                       std::size_t buffer_size) {
   const std::string wanted = Lower(name);
-  for (auto it = handle.values.rbegin(); it != handle.values.rend(); ++it) {
+  for (auto it = handle.values_.rbegin(); it != handle.values_.rend(); ++it) {
     if (Lower(it->first) != wanted) continue;
     if (it->second.size() + 1 > buffer_size) return kErrMoreData;
     *out = it->second;
@@ -554,13 +542,6 @@ std::string ConvertFromUtf8(const std::string& text, const std::string& codeset)
 
 bool StandardErrorIsTerminal() {
   return isatty(STDERR_FILENO) == 1;
-}
-
-std::string LocalizedText(const char* english, const char* japanese_utf8) {
-  if (japanese_utf8 && UserWantsJapanese()) {
-    return ConvertFromUtf8(japanese_utf8, UserCodeSet());
-  }
-  return english ? english : "";
 }
 
 }  // namespace platform

@@ -1,3 +1,4 @@
+// POSIX only: the POSIX implementation of the layer; platform_win32_test.cc tests the Windows one.
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
@@ -91,26 +92,26 @@ TEST(FileOpsTest, AccessMkdirCopyRenameStat) {
   struct utimbuf old_time = {1000000000, 1000000000};
   ASSERT_EQ(utime(t.Sub("src").c_str(), &old_time), 0);
   WriteFile(t.Sub("dst"), "longer old content that must go");
-  ASSERT_EQ(platform::CopyFile(t.Sub("src"), t.Sub("dst")), 0);
+  ASSERT_EQ(platform::CopyFileReplacing(t.Sub("src"), t.Sub("dst")), 0);
   EXPECT_EQ(ReadFile(t.Sub("dst")), bytes);
   platform::FileStat st;
   ASSERT_EQ(platform::StatFile(t.Sub("dst"), &st), 0);
   EXPECT_EQ(st.mtime, 1000000000u);
   EXPECT_EQ(st.size, 6u);
-  EXPECT_EQ(platform::CopyFile(t.Sub("src"), t.Sub("src")), EINVAL);
+  EXPECT_EQ(platform::CopyFileReplacing(t.Sub("src"), t.Sub("src")), EINVAL);
   EXPECT_EQ(ReadFile(t.Sub("src")), bytes);
-  EXPECT_EQ(platform::CopyFile(t.Sub("missing"), t.Sub("dst")), ENOENT);
-  EXPECT_EQ(platform::CopyFile(t.Sub("src"), t.Sub("nodir/dst")), ENOENT);
+  EXPECT_EQ(platform::CopyFileReplacing(t.Sub("missing"), t.Sub("dst")), ENOENT);
+  EXPECT_EQ(platform::CopyFileReplacing(t.Sub("src"), t.Sub("nodir/dst")), ENOENT);
 
   EXPECT_EQ(platform::RenameFile(t.Sub("dst"), t.Sub("moved")), 0);
   EXPECT_EQ(platform::RemoveFile(t.Sub("moved")), 0);
   EXPECT_EQ(platform::RemoveFile(t.Sub("moved")), ENOENT);
   ASSERT_EQ(platform::MakeDirectory(t.Sub("dir")), 0);
   WriteFile(t.Sub("dir/f"), "x");
-  EXPECT_EQ(platform::RemoveDirectory(t.Sub("dir")), ENOTEMPTY);
+  EXPECT_EQ(platform::RemoveEmptyDirectory(t.Sub("dir")), ENOTEMPTY);
   EXPECT_EQ(platform::RemoveFile(t.Sub("dir/f")), 0);
-  EXPECT_EQ(platform::RemoveDirectory(t.Sub("dir")), 0);
-  EXPECT_EQ(platform::RemoveDirectory(t.Sub("dir")), ENOENT);
+  EXPECT_EQ(platform::RemoveEmptyDirectory(t.Sub("dir")), 0);
+  EXPECT_EQ(platform::RemoveEmptyDirectory(t.Sub("dir")), ENOENT);
   EXPECT_EQ(platform::StatFile(t.Sub("moved"), &st), ENOENT);
 }
 
@@ -136,14 +137,14 @@ TEST_F(RegistryTest, BothHeadersEscapesAndCase) {
         "\"DM FullPathName\"=\"C:\\\\Kestrane \\\"dm\\\"\"\r\n"
         "\"Other\"=dword:00000001\r\n");
     platform::RegKey key;
-    ASSERT_EQ(platform::RegOpenKey("software\\corvane\\KESTRANE\\CurrentVersion", &key), 0);
+    ASSERT_EQ(platform::OpenRegistryKey("software\\corvane\\KESTRANE\\CurrentVersion", &key), 0);
     std::string v;
-    ASSERT_EQ(platform::RegQueryValue(key, "dm fullpathname", &v), 0);
+    ASSERT_EQ(platform::QueryRegistryValue(key, "dm fullpathname", &v), 0);
     EXPECT_EQ(v, "C:\\Kestrane \"dm\"");
-    EXPECT_EQ(platform::RegQueryValue(key, "Other", &v), 2);  // not a string value
-    EXPECT_EQ(platform::RegQueryValue(key, "Missing", &v), 2);
-    EXPECT_EQ(platform::RegOpenKey("SOFTWARE\\Corvane\\Kestrane\\CurrentVersion\\Cluster", &key),
-              2);
+    EXPECT_EQ(platform::QueryRegistryValue(key, "Other", &v), 2);  // not a string value
+    EXPECT_EQ(platform::QueryRegistryValue(key, "Missing", &v), 2);
+    EXPECT_EQ(
+        platform::OpenRegistryKey("SOFTWARE\\Corvane\\Kestrane\\CurrentVersion\\Cluster", &key), 2);
   }
 }
 
@@ -152,15 +153,15 @@ TEST_F(RegistryTest, ValueSizeLimitAndMissingFile) {
   Use("REGEDIT4\n" + key + "\"A\"=\"" + std::string(259, 'a') + "\"\n\"B\"=\"" +
       std::string(260, 'b') + "\"\n");
   platform::RegKey k;
-  ASSERT_EQ(platform::RegOpenKey("K", &k), 0);
+  ASSERT_EQ(platform::OpenRegistryKey("K", &k), 0);
   std::string v;
-  EXPECT_EQ(platform::RegQueryValue(k, "A", &v), 0);
+  EXPECT_EQ(platform::QueryRegistryValue(k, "A", &v), 0);
   EXPECT_EQ(v.size(), 259u);
-  EXPECT_EQ(platform::RegQueryValue(k, "B", &v), 234);
+  EXPECT_EQ(platform::QueryRegistryValue(k, "B", &v), 234);
   Use("garbage\n" + key + "\"A\"=\"x\"\n");
-  EXPECT_EQ(platform::RegOpenKey("K", &k), 2);
+  EXPECT_EQ(platform::OpenRegistryKey("K", &k), 2);
   setenv("KVQO_REGISTRY", dir_.Sub("none.reg").c_str(), 1);
-  EXPECT_EQ(platform::RegOpenKey("K", &k), 2);
+  EXPECT_EQ(platform::OpenRegistryKey("K", &k), 2);
 }
 
 TEST(ProcessTest, ExitCodesSignalsAndStartFailures) {

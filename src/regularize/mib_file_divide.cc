@@ -4,9 +4,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "catalog/catalogue.h"
 #include "base/log.h"
 #include "base/run_state.h"
+#include "catalog/catalogue.h"
 #include "platform/platform.h"
 #include "scan/scanner.h"
 
@@ -76,7 +76,7 @@ int CMibFileDivide::DivideMibFile() {
       std::string file_name = name + ".my";
       if (IsListed(file_name)) last_piece[std::move(file_name)] = piece;
     }
-    if (std::fseek(fp, 0, SEEK_SET) != 0) {
+    if (platform::SeekFile(fp, 0) != 0) {
       ReportCopyFailure(m_strMibFile, m_strOutputDir, ErrnoOr(EIO), KVQO_HERE);
       std::fclose(fp);
       return 0;
@@ -84,13 +84,14 @@ int CMibFileDivide::DivideMibFile() {
     std::clearerr(fp);
   }
 
-  long start = 0;
+  // 64-bit offsets: a file of more than 2 GiB is divided like any other.
+  std::int64_t start = 0;
   piece = 0;
   std::string name = ReadModuleName(fp);
   for (; !name.empty(); ++piece) {
     FindToken(fp, "END");  // at the end of input the module runs to the end of the file
     errno = 0;
-    const long pos = std::ftell(fp);
+    const std::int64_t pos = platform::TellFile(fp);
     if (pos < 0) {
       ReportCopyFailure(m_strMibFile, m_strOutputDir, ErrnoOr(EIO), KVQO_HERE);
       std::fclose(fp);
@@ -115,7 +116,8 @@ int CMibFileDivide::DivideMibFile() {
   return 1;
 }
 
-int CMibFileDivide::WritePiece(FILE* source, long start, long pos, const std::string& target) {
+int CMibFileDivide::WritePiece(FILE* source, std::int64_t start, std::int64_t pos,
+                               const std::string& target) {
   // Written under a scratch name and moved into place: an existing target may be a link
   // to the very file being divided, which truncating would destroy.
   const std::string scratch = ScratchFileName(target);
@@ -127,15 +129,15 @@ int CMibFileDivide::WritePiece(FILE* source, long start, long pos, const std::st
   }
   int err = 0;
   errno = 0;
-  if (std::fseek(source, start, SEEK_SET) != 0) err = ErrnoOr(EIO);
+  if (platform::SeekFile(source, start) != 0) err = ErrnoOr(EIO);
   // All bytes of the range but the last go out unchanged; the last one is the delimiter
   // after END (or the file's last byte) and is dropped when it is a line end, since
   // every piece ends in CR LF.
-  long remaining = pos - start - 1;
+  std::int64_t remaining = pos - start - 1;
   static_assert(kCopyBufferSize > 0);
   char buffer[kCopyBufferSize];
   while (err == 0 && remaining > 0) {
-    const std::size_t want = remaining < static_cast<long>(sizeof buffer)
+    const std::size_t want = remaining < static_cast<std::int64_t>(sizeof buffer)
                                  ? static_cast<std::size_t>(remaining)
                                  : sizeof buffer;
     const std::size_t got = std::fread(buffer, 1, want, source);
@@ -144,7 +146,7 @@ int CMibFileDivide::WritePiece(FILE* source, long start, long pos, const std::st
     } else if (std::fwrite(buffer, 1, got, out) != got) {
       err = ErrnoOr(EIO);
     }
-    remaining -= static_cast<long>(got);
+    remaining -= static_cast<std::int64_t>(got);
   }
   if (err == 0 && pos > start) {
     const int last = std::fgetc(source);
@@ -162,7 +164,7 @@ int CMibFileDivide::WritePiece(FILE* source, long start, long pos, const std::st
     platform::RemoveFile(scratch);
     ReportCopyFailure(m_strMibFile, target, err, KVQO_HERE);
     // Leave the source where the scan expects it.
-    std::fseek(source, pos, SEEK_SET);
+    platform::SeekFile(source, pos);
     return 0;
   }
   return 1;

@@ -2,6 +2,7 @@
 #ifndef KVQO_REGULARIZE_MIB_FILE_DIVIDE_H_
 #define KVQO_REGULARIZE_MIB_FILE_DIVIDE_H_
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <unordered_set>
@@ -33,7 +34,7 @@ class CMibFileDivide : public CMibFileOpe {
   bool IsListed(const std::string& file_name) const;
   // Copies the bytes [start, pos) of `source` into `target` as one piece. `source` is
   // left at pos.
-  int WritePiece(FILE* source, long start, long pos, const std::string& target);
+  int WritePiece(FILE* source, std::int64_t start, std::int64_t pos, const std::string& target);
 
   // The entries of m_lstDivideFile, for lookups in files of thousands of modules.
   std::unordered_set<std::string> m_setListed;

@@ -1,3 +1,4 @@
+// POSIX only: a target that is a symbolic link to its source.
 #include "regularize/mib_file_divide.h"
 
 #include <gtest/gtest.h>

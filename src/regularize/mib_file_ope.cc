@@ -59,7 +59,7 @@ int CMibFileOpe::CopyInto(const std::string& file_name) {
 int CMibFileOpe::ReplaceByCopy(const std::string& from, const std::string& target) {
   const std::string scratch = ScratchFileName(target);
   platform::RemoveFile(scratch);  // a leftover, or a link we must not write through
-  int err = platform::CopyFile(from, scratch);
+  int err = platform::CopyFileReplacing(from, scratch);
   if (err == 0) err = platform::RenameFile(scratch, target);
   if (err != 0) platform::RemoveFile(scratch);
   return err;

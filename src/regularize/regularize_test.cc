@@ -1,3 +1,4 @@
+// POSIX only: unreadable files, FIFOs and symbolic links made with POSIX calls.
 #include "regularize/regularize.h"
 
 #include <gtest/gtest.h>

@@ -245,7 +245,8 @@ bool IsScratchFileName(const std::string& file_name) {
 bool IsUsableModuleName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
   for (unsigned char c : name) {
-    if (c == static_cast<unsigned char>(platform::kPathSep) || c == '\\') return false;
+    // A separator of any platform: "/" separates on Windows as well.
+    if (c == '/' || c == '\\') return false;
     if (c < 0x20 || c == 0x7F) return false;
   }
   return true;

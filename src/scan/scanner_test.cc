@@ -62,6 +62,11 @@ struct TokenCase {
   V tokens;
 };
 
+// Named by the case alone, so that test names stay the same from run to run.
+void PrintTo(const TokenCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ReadTokenTable : public ::testing::TestWithParam<TokenCase> {};
 
 TEST_P(ReadTokenTable, GivesTheTokens) {

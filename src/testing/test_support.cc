@@ -1,31 +1,34 @@
 #include "testing/test_support.h"
 
-#include <fcntl.h>
-#include <linux/capability.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
 #include "base/run_state.h"
+#include "platform/platform.h"
 
 namespace testing_support {
 
 namespace fs = std::filesystem;
 
 TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/kvqo-test-XXXXXX";
-  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = tmpl;
+  // $TMPDIR or /tmp (the user's temporary folder on Windows), under a name nobody has.
+  const fs::path base = fs::temp_directory_path();
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path dir = base / ("kvqo-test-" + std::to_string(random()));
+    std::error_code ec;
+    if (fs::create_directory(dir, ec)) {
+      path_ = dir.string();
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a directory under " + base.string());
 }
 
 TempDir::~TempDir() {
@@ -41,13 +44,28 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::Sub(const std::string& name) const {
-  return path_ + "/" + name;
+  std::string sub = name;
+  std::replace(sub.begin(), sub.end(), '/', platform::kPathSep);
+  return platform::JoinPath(path_, sub);
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) throw std::runtime_error("cannot write " + path);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string TextModeBytes(const std::string& text) {
+#ifdef _WIN32
+  std::string bytes;
+  for (char c : text) {
+    if (c == '\n') bytes.push_back('\r');
+    bytes.push_back(c);
+  }
+  return bytes;
+#else
+  return text;
+#endif
 }
 
 std::string ReadFile(const std::string& path) {
@@ -59,8 +77,8 @@ std::string ReadFile(const std::string& path) {
 }
 
 bool FileExists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
 }
 
 void MakeDirs(const std::string& path) {
@@ -70,126 +88,19 @@ void MakeDirs(const std::string& path) {
 std::vector<std::string> ListNames(const std::string& dir) {
   std::vector<std::string> names;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename());
+  for (const auto& e : fs::directory_iterator(dir, ec))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
 
-static std::string Drain(int fd) {
-  std::string s;
-  char buf[65536];
-  ssize_t n;
-  while ((n = ::read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<std::size_t>(n));
-  return s;
-}
-
-BackgroundRun::BackgroundRun(const std::vector<std::string>& argv,
-                             const std::vector<std::string>& env, const std::string& cwd) {
-  // Capture through files so that large outputs on both streams cannot dead-lock.
-  char out_name[] = "/tmp/kvqo-out-XXXXXX";
-  char err_name[] = "/tmp/kvqo-err-XXXXXX";
-  out_fd_ = mkstemp(out_name);
-  err_fd_ = mkstemp(err_name);
-  unlink(out_name);
-  unlink(err_name);
-  pid_ = fork();
-  if (pid_ == 0) {
-    dup2(out_fd_, 1);
-    dup2(err_fd_, 2);
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
-    for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-}
-
-BackgroundRun::~BackgroundRun() {
-  Wait();
-}
-
-std::string BackgroundRun::ErrSoFar() const {
-  std::string s;
-  char buf[65536];
-  ssize_t n;
-  off_t at = 0;
-  while ((n = ::pread(err_fd_, buf, sizeof buf, at)) > 0) {
-    s.append(buf, static_cast<std::size_t>(n));
-    at += n;
-  }
-  return s;
-}
-
-RunResult BackgroundRun::Wait() {
-  if (pid_ > 0) {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    result_.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    lseek(out_fd_, 0, SEEK_SET);
-    lseek(err_fd_, 0, SEEK_SET);
-    result_.out = Drain(out_fd_);
-    result_.err = Drain(err_fd_);
-    close(out_fd_);
-    close(err_fd_);
-  }
-  return result_;
-}
-
-RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-              const std::string& cwd) {
-  return BackgroundRun(argv, env, cwd).Wait();
-}
-
-bool RunAsUnprivilegedUser(const std::string& dir, std::vector<std::string>* prefix,
-                           std::string* why) {
-  prefix->clear();
-  if (geteuid() != 0) return true;
-  // nobody and nogroup on Debian.
-  constexpr uid_t kNobody = 65534;
-  constexpr gid_t kNogroup = 65534;
-  std::error_code ec;
-  if (::lchown(dir.c_str(), kNobody, kNogroup) != 0) {
-    *why = "cannot hand " + dir + " to nobody";
-    return false;
-  }
-  for (auto it = fs::recursive_directory_iterator(dir, ec);
-       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (::lchown(it->path().c_str(), kNobody, kNogroup) != 0) {
-      *why = "cannot hand " + it->path().string() + " to nobody";
-      return false;
-    }
-  }
-  const std::vector<std::string> words = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                                          "--clear-groups", "--"};
-  // The program and its installation must be reachable by nobody: every parent directory
-  // open to others.
-  const std::vector<std::pair<std::string, std::string>> probes = {
-      {"-x", BinaryDir() + "/bin/KvQoMibchk"},
-      {"-x", BinaryDir() + "/bin/mosy"},
-      {"-r", BinaryDir() + "/mib/RFC1155.DEFS"},
-      {"-w", dir}};
-  for (const auto& [test, path] : probes) {
-    std::vector<std::string> argv = words;
-    argv.insert(argv.end(), {"/usr/bin/test", test, path});
-    if (Run(argv).exit_code != 0) {
-      *why = "nobody cannot use " + path + " (test " + test + " fails as nobody)";
-      return false;
-    }
-  }
-  *prefix = words;
-  return true;
-}
-
 RunLayout::RunLayout(const std::string& root)
-    : in(root + "/in"),
-      out(root + "/out"),
-      work(root + "/work"),
-      tmp(root + "/work/tmp"),
-      bin(root + "/bin"),
-      mib(root + "/mib") {
+    : in(platform::JoinPath(root, "in")),
+      out(platform::JoinPath(root, "out")),
+      work(platform::JoinPath(root, "work")),
+      tmp(platform::JoinPath(work, "tmp")),
+      bin(platform::JoinPath(root, "bin")),
+      mib(platform::JoinPath(root, "mib")) {
   for (const std::string* d : {&in, &out, &work, &tmp, &bin, &mib}) MakeDirs(*d);
   ResetRunState();
   InputMibDir = in;
@@ -199,19 +110,9 @@ RunLayout::RunLayout(const std::string& root)
   MibDir = mib;
   theMibChktbl.m_strInputDir = in;
   theMibChktbl.m_strOutputDir = out;
-  theMibChktbl.m_strLogFile = out + "/mib.log";
-  theMibChktbl.m_strErrFile = out + "/mib.err";
+  theMibChktbl.m_strLogFile = platform::JoinPath(out, "mib.log");
+  theMibChktbl.m_strErrFile = platform::JoinPath(out, "mib.err");
   theMibChktbl.m_strMibDir = mib;
-}
-
-bool DropPermissionOverride() {
-  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-  if (::syscall(SYS_capget, &header, data) != 0) return false;
-  for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
-    data[CAP_TO_INDEX(cap)].effective &= ~CAP_TO_MASK(cap);
-  }
-  return ::syscall(SYS_capset, &header, data) == 0;
 }
 
 std::string BinaryDir() {
@@ -222,7 +123,8 @@ std::string SourceDir() {
 }
 
 std::string CorpusDir() {
-  std::string dir = fs::weakly_canonical(fs::path(KVQO_SOURCE_DIR) / ".." / "shared" / "corpus");
+  const std::string dir =
+      fs::weakly_canonical(fs::path(KVQO_SOURCE_DIR) / ".." / "shared" / "corpus").string();
   return fs::is_directory(dir) ? dir : std::string();
 }
 

@@ -15,7 +15,7 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::string& path() const { return path_; }
-  // path() + "/" + name
+  // path() joined with `name`, whose "/" become the platform's separator.
   std::string Sub(const std::string& name) const;
 
  private:
@@ -23,12 +23,17 @@ class TempDir {
 };
 
 void WriteFile(const std::string& path, const std::string& bytes);
+// The bytes that a text-mode write of `text` leaves in a file: the text itself, with
+// CR LF for every LF on Windows.
+std::string TextModeBytes(const std::string& text);
 std::string ReadFile(const std::string& path);  // "" when missing
 bool FileExists(const std::string& path);
 void MakeDirs(const std::string& path);
 // Sorted names of a directory's entries ("." and ".." left out).
 std::vector<std::string> ListNames(const std::string& dir);
 
+#ifndef _WIN32
+// Processes and permissions (test_support_posix.cc).
 struct RunResult {
   int exit_code = -1;  // 128 + N for a signal
   std::string out;
@@ -69,6 +74,14 @@ class BackgroundRun {
 bool RunAsUnprivilegedUser(const std::string& dir, std::vector<std::string>* prefix,
                            std::string* why);
 
+// Makes this process subject to file permissions as any other user is: for root, the
+// override of read, write and search permission is dropped from the effective capabilities.
+// For use in a child process (a death test) only: it cannot be undone. False when the
+// capabilities cannot be changed.
+bool DropPermissionOverride();
+
+#endif  // _WIN32
+
 // The directories of a run under `root` (in, out, work, work/tmp, bin, mib), created, with
 // the run state reset and pointing at them as the driver and SetParam would set it:
 // InputMibDir, OutputMibDir, WorkDir, ProgramDir (bin), MibDir and the paths of
@@ -77,12 +90,6 @@ struct RunLayout {
   explicit RunLayout(const std::string& root);
   std::string in, out, work, tmp, bin, mib;
 };
-
-// Makes this process subject to file permissions as any other user is: for root, the
-// override of read, write and search permission is dropped from the effective capabilities.
-// For use in a child process (a death test) only: it cannot be undone. False when the
-// capabilities cannot be changed.
-bool DropPermissionOverride();
 
 // Paths of the build and the source tree.
 std::string BinaryDir();

@@ -24,6 +24,12 @@ cflags=$3
 local_dir=${4:-${KVQO_LIBSMI_SOURCES:-}}
 if [ $# -gt 4 ]; then shift 4; else set --; fi
 here=$(cd "$(dirname "$0")" && pwd)
+# A compiler for Windows builds the library for that host, with ";" between the
+# directories of a search path: ":" would cut every "C:\" path in two.
+host=$("$cc" -dumpmachine 2>/dev/null || true)
+case $host in
+  *-mingw32) set -- --host="$host" --with-pathseparator=';' "$@" ;;
+esac
 
 sha256_of() {
   openssl dgst -sha256 "$1" | sed 's/.*= *//'

@@ -1,0 +1,56 @@
+// The parts of the layer that are the same on every platform, built on the platform's own
+// separator scan (LastSeparator) and message functions.
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+bool IsSeparator(char c) {
+  return c == kPathSep || (kSlashOptions && c == '/');
+}
+
+// Length of the root that begins `path`: "/" (or "\"), "C:\" on Windows, 0 for a relative
+// path.
+std::size_t RootLength(const std::string& path) {
+  if (!path.empty() && IsSeparator(path[0])) return 1;
+#ifdef _WIN32
+  if (path.size() >= 3 && path[1] == ':' && IsSeparator(path[2])) return 3;
+#endif
+  return 0;
+}
+
+}  // namespace
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  if (!dir.empty() && IsSeparator(dir.back()) && LastSeparator(dir) == dir.size() - 1) {
+    return dir + name;
+  }
+  return dir + kPathSep + name;
+}
+
+std::string FileNamePart(const std::string& path) {
+  std::size_t sep = LastSeparator(path);
+  return sep == std::string::npos ? path : path.substr(sep + 1);
+}
+
+std::string DirectoryPart(const std::string& path) {
+  std::size_t sep = LastSeparator(path);
+  if (sep == std::string::npos) return ".";
+  if (sep < RootLength(path)) return path.substr(0, sep + 1);
+  return path.substr(0, sep);
+}
+
+std::string StripExtension(const std::string& name) {
+  std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string LocalizedText(const char* english, const char* japanese_utf8) {
+  if (japanese_utf8 && UserWantsJapanese()) {
+    return ConvertFromUtf8(japanese_utf8, UserCodeSet());
+  }
+  return english ? english : "";
+}
+
+}  // namespace platform

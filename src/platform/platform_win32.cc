@@ -1,0 +1,337 @@
+// The layer on Windows: the C runtime's path, file and multibyte functions and the Win32
+// file, process, registry and console services.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/platform.h"
+
+// After the C++ headers: the C runtime's <mbctype.h> defines macros (_S1, _M1...) that
+// collide with names in them.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <direct.h>
+#include <io.h>
+#include <mbctype.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <windows.h>
+
+namespace platform {
+
+namespace {
+
+int LastErrorOr(int fallback) {
+  const DWORD e = ::GetLastError();
+  return e != 0 ? static_cast<int>(e) : fallback;
+}
+
+}  // namespace
+
+std::size_t MaxPathLength() {
+  return MAX_PATH - 1;
+}
+
+bool FullPath(const std::string& path, std::string* out) {
+  if (path.empty()) return false;
+  char buf[MAX_PATH];
+  if (::_fullpath(buf, path.c_str(), sizeof buf) == nullptr) return false;
+  std::string result = buf;
+  // A trailing separator is dropped except after the root ("C:\", "\\server\share\").
+  while (result.size() > 3 && LastSeparator(result) == result.size() - 1) result.pop_back();
+  if (result.size() > MaxPathLength()) return false;
+  *out = result;
+  return true;
+}
+
+std::size_t LastSeparator(const std::string& path) {
+  // The path is multibyte text of the active code page: a lead byte and its trail byte are
+  // one character, so a trail byte of 0x5C ("\") is not a separator. A lead byte without a
+  // valid trail byte ends the scan.
+  std::size_t last = std::string::npos;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(path[i]);
+    if (::_ismbblead(c)) {
+      if (i + 1 >= path.size() || !::_ismbbtrail(static_cast<unsigned char>(path[i + 1]))) break;
+      ++i;
+      continue;
+    }
+    if (c == '\\' || c == '/') last = i;
+  }
+  return last;
+}
+
+int ListDirectory(const std::string& dir, const std::string& pattern, std::vector<DirEntry>* out) {
+  out->clear();
+  WIN32_FIND_DATAA data;
+  const std::string spec = JoinPath(dir, pattern);
+  HANDLE h = ::FindFirstFileA(spec.c_str(), &data);
+  if (h == INVALID_HANDLE_VALUE) return LastErrorOr(kErrFileNotFound);
+  do {
+    DirEntry entry;
+    entry.name = data.cFileName;
+    entry.is_dir = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entry.is_special = (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0;
+    out->push_back(std::move(entry));
+  } while (::FindNextFileA(h, &data));
+  const DWORD end = ::GetLastError();
+  ::FindClose(h);
+  if (end != ERROR_NO_MORE_FILES) {
+    out->clear();
+    return static_cast<int>(end);
+  }
+  std::sort(out->begin(), out->end(),
+            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  return 0;
+}
+
+bool Exists(const std::string& path) {
+  return ::_access(path.c_str(), 0) == 0;
+}
+
+bool IsReadWritable(const std::string& path) {
+  return ::_access(path.c_str(), 6) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+namespace {
+
+// The volume and file index of a file or directory; false when it cannot be opened.
+bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
+  HANDLE h = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const BOOL ok = ::GetFileInformationByHandle(h, info);
+  ::CloseHandle(h);
+  return ok != 0;
+}
+
+}  // namespace
+
+bool IsSameFile(const std::string& a, const std::string& b) {
+  BY_HANDLE_FILE_INFORMATION ia, ib;
+  return FileIdentity(a, &ia) && FileIdentity(b, &ib) &&
+         ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+         ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+int ProbeWritable(const std::string& dir) {
+  // Deleted by the system when closed, also when the run is killed right here.
+  const std::string probe = JoinPath(dir, ".kvqo-probe-" + std::to_string(::GetCurrentProcessId()));
+  HANDLE h = ::CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return LastErrorOr(EACCES);
+  int err = 0;
+  DWORD written = 0;
+  // One byte, so that a full disk shows here too.
+  if (!::WriteFile(h, "x", 1, &written, nullptr) || written != 1) err = LastErrorOr(ENOSPC);
+  if (!::CloseHandle(h) && err == 0) err = LastErrorOr(EIO);
+  return err;
+}
+
+int MakeDirectory(const std::string& path) {
+  return ::CreateDirectoryA(path.c_str(), nullptr) ? 0 : LastErrorOr(EACCES);
+}
+
+FileLock::~FileLock() {
+  Release();
+}
+
+void FileLock::Release() {
+  if (handle_ == kNoHandle) return;
+  // Closing the handle drops the lock.
+  ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = kNoHandle;
+}
+
+int AcquireFileLock(const std::string& path, bool wait, FileLock* lock) {
+  lock->Release();
+  // Not inheritable: no security attributes.
+  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return LastErrorOr(EACCES);
+  OVERLAPPED at = {};
+  const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+  if (!::LockFileEx(h, flags, 0, MAXDWORD, MAXDWORD, &at)) {
+    const DWORD e = ::GetLastError();
+    ::CloseHandle(h);
+    return e == ERROR_LOCK_VIOLATION || e == ERROR_IO_PENDING ? kErrLockHeld : static_cast<int>(e);
+  }
+  lock->handle_ = reinterpret_cast<std::intptr_t>(h);
+  return 0;
+}
+
+int CopyFileReplacing(const std::string& from, const std::string& to) {
+  // Truncating the target would destroy the source.
+  if (IsSameFile(from, to)) return EINVAL;
+  // CopyFileA keeps the source's modification time.
+  return ::CopyFileA(from.c_str(), to.c_str(), FALSE) ? 0 : LastErrorOr(EACCES);
+}
+
+int RemoveFile(const std::string& path) {
+  return ::_unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+int RemoveEmptyDirectory(const std::string& path) {
+  return ::_rmdir(path.c_str()) == 0 ? 0 : errno;
+}
+
+int RenameFile(const std::string& from, const std::string& to) {
+  return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) ? 0
+                                                                            : LastErrorOr(EACCES);
+}
+
+int StatFile(const std::string& path, FileStat* out) {
+  struct _stat64 st;
+  if (::_stat64(path.c_str(), &st) != 0) return errno;
+  out->mtime = static_cast<std::uint32_t>(st.st_mtime);
+  out->size = static_cast<std::uint64_t>(st.st_size);
+  out->is_dir = (st.st_mode & _S_IFDIR) != 0;
+  return 0;
+}
+
+std::int64_t TellFile(std::FILE* fp) {
+  return ::_ftelli64(fp);
+}
+
+int SeekFile(std::FILE* fp, std::int64_t offset) {
+  return ::_fseeki64(fp, offset, SEEK_SET);
+}
+
+int ProcessorCount() {
+  SYSTEM_INFO info;
+  ::GetSystemInfo(&info);
+  return info.dwNumberOfProcessors > 0 ? static_cast<int>(info.dwNumberOfProcessors) : 1;
+}
+
+std::string GetProgramPath() {
+  char buf[MAX_PATH];
+  const DWORD n = ::GetModuleFileNameA(nullptr, buf, sizeof buf);
+  // A path that fills the buffer was cut.
+  if (n == 0 || n >= sizeof buf) return std::string();
+  return std::string(buf, n);
+}
+
+// ---- Registry ----
+
+RegKey::~RegKey() {
+  if (hkey_ != nullptr) ::RegCloseKey(static_cast<HKEY>(hkey_));
+}
+
+int OpenRegistryKey(const std::string& key, RegKey* handle) {
+  if (handle->hkey_ != nullptr) {
+    ::RegCloseKey(static_cast<HKEY>(handle->hkey_));
+    handle->hkey_ = nullptr;
+  }
+  HKEY h = nullptr;
+  const LONG r = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &h);
+  if (r != ERROR_SUCCESS) return static_cast<int>(r);
+  handle->hkey_ = h;
+  return 0;
+}
+
+int QueryRegistryValue(const RegKey& handle, const std::string& name, std::string* out,
+                       std::size_t buffer_size) {
+  if (handle.hkey_ == nullptr) return kErrFileNotFound;
+  std::string buf(buffer_size, '\0');
+  DWORD size = static_cast<DWORD>(buffer_size);
+  const LONG r = ::RegQueryValueExA(static_cast<HKEY>(handle.hkey_), name.c_str(), nullptr, nullptr,
+                                    reinterpret_cast<BYTE*>(buf.data()), &size);
+  if (r != ERROR_SUCCESS) return static_cast<int>(r);
+  // The value is taken as a NUL-terminated string, whatever its type.
+  buf.resize(std::min<std::size_t>(size, buffer_size));
+  *out = buf.c_str();
+  return 0;
+}
+
+// ---- Processes ----
+
+int StartProcess(const std::string& program, const std::vector<std::string>& args,
+                 const std::string& dir, Process* process, int* sys_error) {
+  if (sys_error) *sys_error = 0;
+  // "program" -o "path" "path": the program and every argument but an option quoted.
+  std::string command = "\"" + program + "\"";
+  for (const std::string& a : args) {
+    command += ' ';
+    command += !a.empty() && a[0] == '-' ? a : "\"" + a + "\"";
+  }
+  // Keep our buffered trace ahead of whatever the child prints on the shared console.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info = {};
+  if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        dir.empty() ? nullptr : dir.c_str(), &startup, &info)) {
+    if (sys_error) *sys_error = LastErrorOr(ENOENT);
+    return -9;
+  }
+  ::CloseHandle(info.hThread);
+  process->pid = static_cast<int>(info.dwProcessId);
+  process->handle = info.hProcess;
+  return 0;
+}
+
+int WaitProcess(const Process& process, int* exit_code, int* sys_error) {
+  if (exit_code) *exit_code = 0;
+  if (sys_error) *sys_error = 0;
+  HANDLE h = static_cast<HANDLE>(process.handle);
+  if (::WaitForSingleObject(h, INFINITE) != WAIT_OBJECT_0) {
+    if (sys_error) *sys_error = LastErrorOr(EINVAL);
+    ::CloseHandle(h);
+    return -11;
+  }
+  DWORD code = 0;
+  if (!::GetExitCodeProcess(h, &code)) {
+    if (sys_error) *sys_error = LastErrorOr(EINVAL);
+    ::CloseHandle(h);
+    return -11;
+  }
+  ::CloseHandle(h);
+  if (exit_code) *exit_code = static_cast<int>(code);
+  return 0;
+}
+
+// ---- Console and messages ----
+
+bool StandardErrorIsTerminal() {
+  return ::_isatty(::_fileno(stderr)) != 0;
+}
+
+bool UserWantsJapanese() {
+  return PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_JAPANESE;
+}
+
+std::string UserCodeSet() {
+  UINT cp = ::GetConsoleOutputCP();
+  if (cp == 0) cp = ::GetACP();
+  if (cp == CP_UTF8) return "UTF-8";
+  return "CP" + std::to_string(cp);
+}
+
+std::string ConvertFromUtf8(const std::string& text, const std::string& codeset) {
+  if (codeset == "UTF-8" || text.empty() || codeset.rfind("CP", 0) != 0) return text;
+  const UINT cp = static_cast<UINT>(std::strtoul(codeset.c_str() + 2, nullptr, 10));
+  if (cp == 0) return text;
+  const int n = static_cast<int>(text.size());
+  const int wide_size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), n, nullptr, 0);
+  if (wide_size <= 0) return text;
+  std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), n, wide.data(), wide_size);
+  const int size =
+      ::WideCharToMultiByte(cp, 0, wide.data(), wide_size, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return text;
+  std::string out(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(cp, 0, wide.data(), wide_size, out.data(), size, nullptr, nullptr);
+  return out;
+}
+
+}  // namespace platform

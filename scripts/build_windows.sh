@@ -26,6 +26,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot --init >/dev/null 2>&1 || true
   wineserver --wait || true
 fi
+# One server for all the Wine processes of the build: programs started at once would
+# otherwise each start one, and all but one of them lose their connection.
+wineserver -p
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
 libsmi_sources=()
 [ -n "${KVQO_LIBSMI_SOURCES:-}" ] && libsmi_sources=(-DKVQO_LIBSMI_SOURCES="$KVQO_LIBSMI_SOURCES")

@@ -19,17 +19,9 @@ build_dir=${KVQO_WIN_BUILD_DIR:-build-win}
 mkdir -p "$build_dir"
 build_dir=$(cd "$build_dir" && pwd)
 # The build runs Windows programs (test discovery, the base-module compile) under Wine.
-export WINEPREFIX=${WINEPREFIX:-$build_dir/wine}
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot --init >/dev/null 2>&1 || true
-  wineserver --wait || true
-fi
-# One server for all the Wine processes of the build: programs started at once would
-# otherwise each start one, and all but one of them lose their connection.
-wineserver -p
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+. scripts/wine_prefix.sh
+start_wine_prefix "${WINEPREFIX:-$build_dir/wine}"
+trap stop_wine_prefix EXIT
 
 libsmi_sources=()
 [ -n "${KVQO_LIBSMI_SOURCES:-}" ] && libsmi_sources=(-DKVQO_LIBSMI_SOURCES="$KVQO_LIBSMI_SOURCES")

@@ -27,17 +27,9 @@ if ! locale -a | grep -qix 'ja_JP.utf8'; then
 fi
 
 scratch=$(mktemp -d)
-trap 'wineserver -k >/dev/null 2>&1 || true; [ -n "${KVQO_KEEP_SCRATCH:-}" ] || rm -rf "$scratch"' EXIT
-export WINEPREFIX=$scratch/wine
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-wineboot --init >/dev/null 2>&1 || true
-wineserver --wait || true
-# One server for all the Wine processes that follow: programs started at once would
-# otherwise each start one, and all but one of them lose their connection.
-wineserver -p
-# The first program in a new prefix starts Wine's own services; let it do so alone.
-wine cmd /c exit >/dev/null 2>&1 || true
+trap 'stop_wine_prefix; [ -n "${KVQO_KEEP_SCRATCH:-}" ] || rm -rf "$scratch"' EXIT
+. scripts/wine_prefix.sh
+start_wine_prefix "$scratch/wine"
 
 passed=0
 failed=0

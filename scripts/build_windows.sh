@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++-mingw-w64-x86-64-posix wine64 cmake bison flex curl ca-certificates openssl zip
+packages=(g++-mingw-w64-x86-64-posix wine wine64 cmake bison flex curl ca-certificates openssl zip
           libgtest-dev nlohmann-json3-dev)
 scripts/ensure_packages.sh "${packages[@]}"
 

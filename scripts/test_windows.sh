@@ -120,9 +120,9 @@ same_results() {
 echo "== example/"
 mkdir -p "$scratch/lx/out" "$scratch/lx/work" "$scratch/wx/out" "$scratch/wx/work"
 "$linux_tool" example -o "$scratch/lx/out" -w "$scratch/lx/work" >/dev/null
-start=$(date +%s.%N)
+start=$(date +%s%N)
 run "$scratch/wx/log" "$(win "$root/example")" -o "$(win "$scratch/wx/out")" -w "$(win "$scratch/wx/work")"
-echo "example/ under Wine: $(echo "$(date +%s.%N) - $start" | bc) s"
+echo "example/ under Wine: $((($(date +%s%N) - start) / 1000000)) ms"
 check "example/: the same results as on Linux" same_results "$scratch/wx/out" "$scratch/wx/work" \
   "$scratch/lx/out" "$scratch/lx/work"
 

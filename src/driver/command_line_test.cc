@@ -1,7 +1,4 @@
-// POSIX only: absolute paths begin with "/" and a symbolic link names the input directory; the
-// Windows forms are in scripts/test_windows.sh.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -9,6 +6,10 @@
 #include "base/run_state.h"
 #include "driver/driver.h"
 #include "testing/test_support.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -20,6 +21,28 @@ struct Case {
   int no_wait = 0;
 };
 
+// Parses each case's command line and compares the outcome and the resolved directories.
+template <std::size_t N>
+void CheckCases(const Case (&cases)[N]) {
+  for (const auto& c : cases) {
+    ResetRunState();
+    std::vector<const char*> argv = {"KvQoMibchk"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::string shown;
+    for (const char* a : c.args) shown += std::string(a).substr(0, 40) + " ";
+    ASSERT_EQ(ParseCommandLine(static_cast<int>(argv.size()), argv.data()), c.ok) << shown;
+    if (!c.ok) continue;
+    EXPECT_EQ(InputMibDir, c.in) << shown;
+    EXPECT_EQ(OutputMibDir, c.out) << shown;
+    EXPECT_EQ(WorkDir, c.work) << shown;
+    EXPECT_EQ(DebugMode, c.debug) << shown;
+    EXPECT_EQ(NoWait, c.no_wait) << shown;
+  }
+  ResetRunState();
+}
+
+#ifndef _WIN32
+// Absolute paths begin with "/" here, and only "-" introduces an option.
 std::string Cwd() {
   char buf[4096];
   return getcwd(buf, sizeof buf) ? buf : "";
@@ -61,22 +84,35 @@ TEST(ParseCommandLineTest, Grammar) {
       // Too long for the platform: refused, never cut.
       {{too_long.c_str()}, 0, "", "", ""},
   };
-  for (const auto& c : cases) {
-    ResetRunState();
-    std::vector<const char*> argv = {"KvQoMibchk"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    std::string shown;
-    for (const char* a : c.args) shown += std::string(a).substr(0, 40) + " ";
-    ASSERT_EQ(ParseCommandLine(static_cast<int>(argv.size()), argv.data()), c.ok) << shown;
-    if (!c.ok) continue;
-    EXPECT_EQ(InputMibDir, c.in) << shown;
-    EXPECT_EQ(OutputMibDir, c.out) << shown;
-    EXPECT_EQ(WorkDir, c.work) << shown;
-    EXPECT_EQ(DebugMode, c.debug) << shown;
-    EXPECT_EQ(NoWait, c.no_wait) << shown;
-  }
-  ResetRunState();
+  CheckCases(cases);
 }
+
+#else
+// "/" introduces an option as well as "-"; paths take drive letters and "\" or "/".
+TEST(ParseCommandLineWindowsTest, SlashOptionsAndDriveLetters) {
+  const std::string too_long = "C:\\" + std::string(300, 'a');
+  const Case cases[] = {
+      {{"C:\\in"}, 1, "C:\\in", "C:\\in\\out", "C:\\in\\work"},
+      {{"C:/in/"}, 1, "C:\\in", "C:\\in\\out", "C:\\in\\work"},
+      {{"C:\\in", "/d"}, 1, "C:\\in", "C:\\in\\out", "C:\\in\\work", 1},
+      {{"/D", "C:\\in"}, 1, "C:\\in", "C:\\in\\out", "C:\\in\\work", 1},
+      {{"C:\\in", "/NoWait"}, 1, "C:\\in", "C:\\in\\out", "C:\\in\\work", 0, 1},
+      {{"C:\\in", "-oC:\\x"}, 1, "C:\\in", "C:\\x", "C:\\in\\work"},
+      {{"C:\\in", "/OC:\\x", "/wD:\\y"}, 1, "C:\\in", "C:\\x", "D:\\y"},
+      {{"C:\\in", "/o", "C:\\x", "/W", "C:\\y\\..\\z"}, 1, "C:\\in", "C:\\x", "C:\\z"},
+      {{"C:\\in", "/dx"}, 0, "", "", ""},
+      {{"C:\\in", "/o"}, 0, "", "", ""},
+      {{"C:\\in", "/o", "/w", "C:\\x"}, 0, "", "", ""},
+      // A path that begins with "/" is an option here.
+      {{"/in"}, 0, "", "", ""},
+      {{"C:\\in", "/o", "C:\\in\\.\\"}, 0, "", "", ""},
+      // Too long for the platform: refused, never cut.
+      {{too_long.c_str()}, 0, "", "", ""},
+  };
+  CheckCases(cases);
+}
+
+#endif  // _WIN32
 
 TEST(ParseCommandLineTest, CompileJobs) {
   for (const auto& [args, jobs] : std::vector<std::pair<std::vector<const char*>, int>>{
@@ -93,8 +129,14 @@ TEST(ParseCommandLineTest, CompileJobs) {
 TEST(ParseCommandLineTest, SameDirectoryUnderAnotherName) {
   testing_support::TempDir t;
   testing_support::MakeDirs(t.Sub("in"));
+#ifdef _WIN32
+  // The file system ignores case.
+  const std::string alias = t.Sub("IN");
+#else
   ASSERT_EQ(symlink(t.Sub("in").c_str(), t.Sub("alias").c_str()), 0);
-  const std::string in = t.Sub("in"), alias = t.Sub("alias"), other = t.Sub("other");
+  const std::string alias = t.Sub("alias");
+#endif
+  const std::string in = t.Sub("in"), other = t.Sub("other");
   const std::vector<std::vector<const char*>> rejected = {
       {in.c_str(), "-o", alias.c_str()},
       {in.c_str(), "-w", alias.c_str()},
@@ -109,10 +151,18 @@ TEST(ParseCommandLineTest, SameDirectoryUnderAnotherName) {
   ResetRunState();
 }
 
+#ifndef _WIN32
 TEST(ProgramDirTest, CutsAtLastSeparator) {
   EXPECT_EQ(ProgramDirOf("/opt/k/bin/KvQoMibchk"), "/opt/k/bin");
   EXPECT_EQ(ProgramDirOf("/KvQoMibchk"), "");
   EXPECT_EQ(ProgramDirOf("KvQoMibchk"), "KvQoMibchk");
 }
+#else
+TEST(ProgramDirTest, CutsAtLastSeparator) {
+  EXPECT_EQ(ProgramDirOf("C:\\Program Files\\k\\bin\\KvQoMibchk.exe"), "C:\\Program Files\\k\\bin");
+  EXPECT_EQ(ProgramDirOf("C:\\KvQoMibchk.exe"), "C:\\");
+  EXPECT_EQ(ProgramDirOf("KvQoMibchk.exe"), "KvQoMibchk.exe");
+}
+#endif  // _WIN32
 
 }  // namespace

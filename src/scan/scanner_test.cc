@@ -16,22 +16,35 @@ namespace {
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-// A real stdio stream over the given bytes (tmpfile, so NUL and 0xFF bytes pass as they are).
+// A real stdio stream over the given bytes, in a binary file of its own (so NUL and 0xFF
+// bytes pass as they are). Not tmpfile: the Windows C runtime names its files by a count
+// kept in each process, so test programs running side by side take each other's names.
 class Stream {
  public:
-  explicit Stream(const std::string& bytes) {
-    fp_ = std::tmpfile();
-    if (fp_ == nullptr) throw std::runtime_error("tmpfile failed");
+  explicit Stream(const std::string& bytes)
+      : path_(Folder().Sub("stream-" + std::to_string(next_++))) {
+    fp_ = std::fopen(path_.c_str(), "w+b");
+    if (fp_ == nullptr) throw std::runtime_error("cannot create " + path_);
     if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), fp_);
     std::rewind(fp_);
   }
-  ~Stream() { std::fclose(fp_); }
+  ~Stream() {
+    std::fclose(fp_);
+    std::remove(path_.c_str());
+  }
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;
   FILE* get() const { return fp_; }
   long pos() const { return std::ftell(fp_); }
 
  private:
+  // One folder for the streams of this test program, removed at its exit.
+  static TempDir& Folder() {
+    static TempDir folder;
+    return folder;
+  }
+  static inline int next_ = 0;
+  std::string path_;
   FILE* fp_;
 };
 

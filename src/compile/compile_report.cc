@@ -126,6 +126,22 @@ int CreateCompileOrderFile(const CompileOrderArray& array, const WorkingMap& map
     int result = kCompileOk;
   };
   std::deque<Slot> slots;
+  // One compile server for the run, unless each module is to have a compiler process of
+  // its own; without a server, each module has one too.
+  MosyServer server;
+  bool server_tried = NoCompileServer != 0;
+  auto compile_server = [&]() -> MosyServer* {
+    if (!server_tried) {
+      server_tried = true;
+      int sys_error = 0;
+      const std::string program = StrFormat("%s%cmosy", ProgramDir.c_str(), platform::kPathSep);
+      const std::string scratch = StrFormat("%s%ctmp", WorkDir.c_str(), platform::kPathSep);
+      if (int r = server.Start(program, scratch, &sys_error); r != 0) {
+        LogError("CreateCompileOrderFile::compile server error (%d:%d)", r, sys_error);
+      }
+    }
+    return server.running() ? &server : nullptr;
+  };
   int level_number = 0;
   int module_number = 0;
   bool ok = true;
@@ -186,7 +202,7 @@ int CreateCompileOrderFile(const CompileOrderArray& array, const WorkingMap& map
         const std::string defs =
             StrFormat("%s%c%s.DEFS", WorkDir.c_str(), platform::kPathSep, name.c_str());
         slot.result = KvMibExMosyV2Start(source.c_str(), defs.c_str(), slot.message.data(),
-                                         slot.load_trace.data(), &slot.compile);
+                                         slot.load_trace.data(), &slot.compile, compile_server());
       }
     }
     // Every compiler of the level ends before the next level starts: its modules import

@@ -508,23 +508,28 @@ TEST(EndToEndTest, WholeCorpusMerged) {
   ExpectMibFilesHoldEachOidOnce(t.Sub("out"), t.Sub("work"), t.Sub("ref"), ok);
 }
 
-// The compilers of one level run at once with -j; the report, the error blocks and every
-// result file are byte for byte those of one compile at a time.
-TEST(EndToEndTest, ParallelCompileGivesTheSameBytes) {
+// The compilers of one level run at once with -j, and the compile server keeps the modules
+// it has read for the compiles that follow; in every mode, the report, the error blocks and
+// every result file are byte for byte those of one compiler process at a time.
+TEST(EndToEndTest, ParallelAndServerCompilesGiveTheSameBytes) {
   const std::string corpus = testing_support::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "../shared/corpus is absent";
   TempDir t;
   testing_support::MergeCorpus(corpus, {"rfc", "net-snmp", "juniper", "arista", "meru"},
                                t.Sub("in"));
-  std::map<std::string, std::map<std::string, std::string>> results;
-  for (const char* jobs : {"1", "4"}) {
-    const std::string out = t.Sub(std::string("out") + jobs);
-    const std::string work = t.Sub(std::string("work") + jobs);
+  const std::vector<std::vector<std::string>> modes = {
+      {"-j", "1", "-noserver"}, {"-j", "4", "-noserver"}, {"-j", "1"}, {"-j", "4"}};
+  std::vector<std::map<std::string, std::string>> results;
+  for (std::size_t m = 0; m < modes.size(); ++m) {
+    const std::string out = t.Sub("out" + std::to_string(m));
+    const std::string work = t.Sub("work" + std::to_string(m));
     MakeDirs(out);
     MakeDirs(work);
-    RunResult r = RunTool({t.Sub("in"), "-o", out, "-w", work, "-j", jobs});
+    std::vector<std::string> args = {t.Sub("in"), "-o", out, "-w", work};
+    args.insert(args.end(), modes[m].begin(), modes[m].end());
+    RunResult r = RunTool(args);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    auto& files = results[jobs];
+    auto& files = results.emplace_back();
     for (const std::string& name : ListNames(out)) {
       if (name != "mib-report.json") files["out/" + name] = ReadFile(out + "/" + name);
     }
@@ -532,16 +537,21 @@ TEST(EndToEndTest, ParallelCompileGivesTheSameBytes) {
       if (name != "tmp") files["work/" + name] = ReadFile(work + "/" + name);
     }
   }
-  ASSERT_GT(results["1"].size(), 1000u);
-  EXPECT_EQ(results["1"].size(), results["4"].size());
-  int differences = 0;
-  for (const auto& [name, bytes] : results["1"]) {
-    auto other = results["4"].find(name);
-    if ((other == results["4"].end() || other->second != bytes) && ++differences <= 10) {
-      ADD_FAILURE() << name << " differs between -j 1 and -j 4";
+  ASSERT_GT(results[0].size(), 1000u);
+  for (std::size_t m = 1; m < modes.size(); ++m) {
+    std::string mode;
+    for (const std::string& a : modes[m]) mode += " " + a;
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(results[0].size(), results[m].size());
+    int differences = 0;
+    for (const auto& [name, bytes] : results[0]) {
+      auto other = results[m].find(name);
+      if ((other == results[m].end() || other->second != bytes) && ++differences <= 10) {
+        ADD_FAILURE() << name << " differs from -j 1 -noserver";
+      }
     }
+    EXPECT_EQ(differences, 0);
   }
-  EXPECT_EQ(differences, 0);
 }
 
 }  // namespace

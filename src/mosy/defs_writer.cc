@@ -125,8 +125,8 @@ std::string UnknownAncestor(SmiNode* node) {
 
 class Writer {
  public:
-  Writer(SmiModule* module, const std::set<std::string>& broken_paths)
-      : module_(module), broken_paths_(broken_paths) {}
+  Writer(SmiModule* module, const std::set<std::string>& broken_paths, const ModuleNodes* walked)
+      : module_(module), broken_paths_(broken_paths), walked_(walked) {}
 
   DefsResult Run() {
     CollectIncludes();
@@ -187,8 +187,8 @@ class Writer {
     }
     std::map<std::string, std::set<std::string>> added;  // oid -> names from includes
     for (SmiModule* m : closure_) {
-      for (SmiNode* n = smiGetFirstNode(m, SMI_NODEKIND_ANY); n;
-           n = smiGetNextNode(n, SMI_NODEKIND_ANY)) {
+      auto known = walked_ ? walked_->find(m) : ModuleNodes::const_iterator();
+      for (SmiNode* n : walked_&& known != walked_->end() ? known->second : WalkNodes(m)) {
         if (!IsPlainName(n->name) || n->oidlen == 0 || !UnknownAncestor(n).empty()) continue;
         std::string oid = OidText(n->oid, n->oidlen);
         tree_names_[n->name].insert(oid);
@@ -357,6 +357,7 @@ class Writer {
 
   SmiModule* module_;
   const std::set<std::string>& broken_paths_;
+  const ModuleNodes* walked_;
   DefsResult result_;
   std::vector<std::string> includes_;
   std::vector<SmiModule*> closure_;
@@ -421,8 +422,18 @@ UnknownLabelUses FindUnknownLabelUses(SmiModule* module, const std::vector<std::
   return uses;
 }
 
-DefsResult WriteDefs(SmiModule* module, const std::set<std::string>& broken_paths) {
-  return Writer(module, broken_paths).Run();
+std::vector<SmiNode*> WalkNodes(SmiModule* module) {
+  std::vector<SmiNode*> nodes;
+  for (SmiNode* n = smiGetFirstNode(module, SMI_NODEKIND_ANY); n;
+       n = smiGetNextNode(n, SMI_NODEKIND_ANY)) {
+    nodes.push_back(n);
+  }
+  return nodes;
+}
+
+DefsResult WriteDefs(SmiModule* module, const std::set<std::string>& broken_paths,
+                     const ModuleNodes* walked) {
+  return Writer(module, broken_paths, walked).Run();
 }
 
 }  // namespace mosy

@@ -4,6 +4,7 @@
 
 #include "mosy/smi_api.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,7 +29,17 @@ struct DefsResult {
 // on the module alone (no dates, no paths), so the same source gives the same bytes.
 // Modules loaded from `broken_paths` (files in which libsmi found errors) are not walked:
 // libsmi's node list of a module that failed to parse can crash a walk.
-DefsResult WriteDefs(SmiModule* module, const std::set<std::string>& broken_paths = {});
+// The nodes of each module that a compile server has walked already, in the order of
+// smiGetFirstNode() and smiGetNextNode(). Once a module has loaded, its list no longer
+// changes, while walking it takes longer the more modules are loaded beside it.
+using ModuleNodes = std::map<const SmiModule*, std::vector<SmiNode*>>;
+
+// The nodes of `module` in the order of smiGetFirstNode() and smiGetNextNode().
+std::vector<SmiNode*> WalkNodes(SmiModule* module);
+
+// `walked`, when given, holds the nodes of imported modules walked before.
+DefsResult WriteDefs(SmiModule* module, const std::set<std::string>& broken_paths = {},
+                     const ModuleNodes* walked = nullptr);
 
 // Where a module uses labels that it never defines (libsmi's placeholders).
 struct UnknownLabelUses {

@@ -340,7 +340,7 @@ int KvMibExMosyV2Finish(MosyCompile* compile, char* error_text, char* load_trace
   }
   platform::RemoveFile(compiler_output);
   platform::RemoveFile(conversion_output);
-  if (c.server != nullptr && c.may_join) c.server->Join(c.source);
+  if (c.server != nullptr && c.may_join && c.imported) c.server->Join(c.source);
   LogTrace("KvMibExMosyV2::SUCCESS");
   return kCompileOk;
 }

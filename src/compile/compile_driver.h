@@ -25,6 +25,7 @@ struct MosyCompile {
   MosyServer* server = nullptr;  // the compile server that runs it, if any
   int server_id = 0;
   bool may_join = false;  // the server may keep the module loaded
+  bool imported = true;   // a module of the run imports it: worth keeping loaded
   bool running = false;   // the compiler was started and not yet waited for
   bool warnings = false;  // the compiler reported warnings only (its text in error_text)
 };

@@ -262,7 +262,7 @@ class Compile {
 
     DefsResult defs;
     if (walk && (errors == 0 || force_)) {
-      defs = WriteDefs(module, broken_paths, in_session_ ? &session_->walked : nullptr);
+      defs = WriteDefs(module, broken_paths, in_session_ ? &session_->loaded : nullptr);
       for (const Omission& o : defs.omissions) {
         std::string line = FormatDiagnostic(platform::FileNamePart(source_), o.line, o.severity,
                                             "mosy: " + o.text + ", left out");
@@ -370,7 +370,8 @@ class Compile {
     std::vector<std::pair<Source, std::map<std::string, std::string>>> copies;
     for (const Source& src : sources) {
       std::map<std::string, std::string> renames;
-      for (const std::string& name : ImportsClauseModulesOfFile(src.path)) {
+      for (const std::string& name : in_session_ ? session_->loaded.ImportsOf(src.path)
+                                                 : ImportsClauseModulesOfFile(src.path)) {
         const char* replacement = tables::ModuleReplacement(name);
         if (!replacement || smiGetModule(name.c_str())) continue;
         if (smiGetModule(replacement) || smiLoadModule(replacement)) renames[name] = replacement;
@@ -547,9 +548,12 @@ void JoinSession(Session* session, const std::string& source, const std::string&
   for (auto& f : session->recorder.TakeNewFiles()) {
     // Walked once here, while the session holds the fewest modules it will hold.
     if (!f->module.empty()) {
-      if (SmiModule* m = smiGetModule(f->module.c_str()); m && !session->walked.count(m)) {
-        session->walked.emplace(m, WalkNodes(m));
+      if (SmiModule* m = smiGetModule(f->module.c_str()); m && !session->loaded.nodes.count(m)) {
+        session->loaded.nodes.emplace(m, WalkNodes(m));
       }
+    }
+    if (!session->loaded.imports.count(f->path)) {
+      session->loaded.imports.emplace(f->path, ImportsClauseModulesOfFile(f->path));
     }
     session->files.emplace(f->path, std::move(f));
   }

@@ -42,7 +42,7 @@ struct Session {
   std::string path;  // the search path its modules were found along
   ParseRecorder recorder;
   std::map<std::string, std::shared_ptr<FileParse>> files;  // by path
-  ModuleNodes walked;                                       // the nodes of its modules
+  LoadedModules loaded;                                     // what was read of its modules
 };
 
 // Runs one compile; `args` are the command-line arguments after the program name and

@@ -103,10 +103,7 @@ std::string ModuleBaseName(const std::string& path) {
   for (unsigned char c : name) {
     if (c == 27 || c > 0x80) return name;
   }
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return name;
+  return platform::AsciiUpper(name);
 }
 
 bool IsRfc1155Module(const std::string& name) {

@@ -44,6 +44,8 @@ std::string FileNamePart(const std::string& path);
 std::string DirectoryPart(const std::string& path);
 // `name` cut at its last "." (unchanged when it has none).
 std::string StripExtension(const std::string& name);
+// `name` with the ASCII letters a-z in upper case, every other byte as it is.
+std::string AsciiUpper(std::string name);
 
 struct DirEntry {
   std::string name;

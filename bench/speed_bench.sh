@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Runs side by side on one input folder and prints wall time, CPU time (user + system) and
 # peak memory of each:
-#   - the tool with -j 1 and with its default (one compiler per processor);
+#   - the tool with -j 1 and with its default (one compiler per processor), each with its
+#     compile server (the default) and with one compiler process per module (-noserver);
 #   - the floor of a process-per-module compile on libsmi: one `smidump -f mosy` process
 #     per file, one after another;
 #   - pysmi's mibdump to JSON (nothing fetched from the network).
 # and the ratios tool/floor and tool/pysmi. Peak memory is that of the largest single
-# process (the tool's own process for the tool, not its compilers).
+# process (for the tool: its own process, its compile server or one of its compilers).
 #
 #   bench/speed_bench.sh <mib-folder>
 set -euo pipefail
@@ -55,6 +56,8 @@ floor() {
 export -f floor
 export scratch install
 
+read -r p1_wall p1_cpu p1_mem < <(run_tool p1 -j 1 -noserver)
+read -r pd_wall pd_cpu pd_mem < <(run_tool pd -noserver)
 read -r j1_wall j1_cpu j1_mem < <(run_tool j1 -j 1)
 read -r jd_wall jd_cpu jd_mem < <(run_tool jd)
 read -r fl_wall fl_cpu fl_mem < <(measure bash -c floor)
@@ -72,11 +75,19 @@ ok_of() { grep -c ' \[OK\]$' "$scratch/out-$1/mib.log" || true; }
 printf 'input: %s (%d files), %d processors\n' "$input" "$files" "$(nproc)"
 printf '%-34s %8s %8s %10s\n' "" "wall s" "cpu s" "peak MiB"
 row() { printf '%-34s %8.2f %8.2f %10.1f\n' "$1" "$2" "$3" "$(awk -v k="$4" 'BEGIN { print k / 1024 }')"; }
+row "tool -j 1 -noserver ($(ok_of p1) [OK])" "$p1_wall" "$p1_cpu" "$p1_mem"
+row "tool -noserver ($(ok_of pd) [OK])" "$pd_wall" "$pd_cpu" "$pd_mem"
 row "tool -j 1 ($(ok_of j1) [OK])" "$j1_wall" "$j1_cpu" "$j1_mem"
-row "tool -j default ($(ok_of jd) [OK])" "$jd_wall" "$jd_cpu" "$jd_mem"
+row "tool default ($(ok_of jd) [OK])" "$jd_wall" "$jd_cpu" "$jd_mem"
 row "floor: smidump -f mosy per file" "$fl_wall" "$fl_cpu" "$fl_mem"
 row "pysmi mibdump to JSON" "$py_wall" "$py_cpu" "$py_mem"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
-printf 'tool -j 1 / floor: %s   tool default / floor: %s\n' "$(ratio "$j1_wall" "$fl_wall")" \
-  "$(ratio "$jd_wall" "$fl_wall")"
-printf 'pysmi / tool default: %s (times faster)\n' "$(ratio "$py_wall" "$jd_wall")"
+printf 'tool / floor: -j 1 -noserver %s, -noserver %s, -j 1 %s, default %s\n' \
+  "$(ratio "$p1_wall" "$fl_wall")" "$(ratio "$pd_wall" "$fl_wall")" \
+  "$(ratio "$j1_wall" "$fl_wall")" "$(ratio "$jd_wall" "$fl_wall")"
+printf 'pysmi / tool default: %s times the wall time, %s times the peak memory\n' \
+  "$(ratio "$py_wall" "$jd_wall")" "$(ratio "$py_mem" "$jd_mem")"
+for tag in p1 pd j1; do
+  cmp -s "$scratch/out-$tag/mib.log" "$scratch/out-jd/mib.log" ||
+    echo "mib.log of $tag differs from the default run" >&2
+done

@@ -14,10 +14,10 @@ struct UiTextEntry {
 // English; these texts come before it or stand beside it.
 constexpr UiTextEntry kTexts[] = {
     {UiText::kHelpUsage,
-     "usage: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-j N] [-nowait] [-d] "
-     "[--summary]",
-     "使い方: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-j N] [-nowait] [-d] "
-     "[--summary]"},
+     "usage: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-j N] [-nowait] "
+     "[-noserver] [-d] [--summary]",
+     "使い方: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-j N] [-nowait] "
+     "[-noserver] [-d] [--summary]"},
     {UiText::kHelpInput, "  InputMibDir       directory of the MIB source files (only read)",
      "  InputMibDir       MIBソースファイルのディレクトリ(読み込みのみ)"},
     {UiText::kHelpOutput,
@@ -35,6 +35,11 @@ constexpr UiTextEntry kTexts[] = {
     {UiText::kHelpNoWait,
      "  -nowait           exit at once when another run uses the directories (default: wait)",
      "  -nowait           別の実行がディレクトリを使用中なら待たずに終了する(省略時は待つ)"},
+    {UiText::kHelpNoServer,
+     "  -noserver         compile each module in a compiler process of its own (default: one "
+     "compiler keeps the modules it has read)",
+     "  -noserver         モジュールごとに別のコンパイラプロセスでコンパイルする"
+     "(省略時は一つのコンパイラが読み込んだモジュールを保持する)"},
     {UiText::kHelpDebug, "  -d                trace every step on standard output",
      "  -d                各処理のトレースを標準出力に表示する"},
     {UiText::kHelpSummary,

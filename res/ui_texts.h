@@ -12,6 +12,7 @@ enum class UiText {
   kHelpWork,
   kHelpJobs,
   kHelpNoWait,
+  kHelpNoServer,
   kHelpDebug,
   kHelpSummary,
   kHelpHelp,

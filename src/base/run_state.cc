@@ -10,6 +10,7 @@ int WorkDirGiven = 0;
 int DebugMode = 0;
 int NoWait = 0;
 int CompileJobs = 0;
+int NoCompileServer = 0;
 int ConvertWarning = 0;
 int RunState = 0;
 std::string ResultDetail;
@@ -25,6 +26,7 @@ void ResetRunState() {
   MibDir.clear();
   OutputDirGiven = WorkDirGiven = DebugMode = NoWait = ConvertWarning = RunState = 0;
   CompileJobs = 0;
+  NoCompileServer = 0;
   ResultDetail.clear();
   DiagText.clear();
   ActiveProgressLine = nullptr;

@@ -23,6 +23,9 @@ extern int NoWait;     // -nowait: stop at once when another run holds a directo
 // -j: how many compilers run at once (the modules of one level); 0 until the command line
 // or the driver's default sets it.
 extern int CompileJobs;
+// -noserver: each module is compiled by a compiler process of its own, not by a compile
+// server that keeps the modules it has loaded.
+extern int NoCompileServer;
 extern int ConvertWarning;  // the current module compiled with compiler warnings
 
 // Result state of the run: 0 success, 1 directory error, 2 usage, 3 file open,

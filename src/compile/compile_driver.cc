@@ -103,10 +103,7 @@ std::string ModuleBaseName(const std::string& path) {
   for (unsigned char c : name) {
     if (c == 27 || c > 0x80) return name;
   }
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return name;
+  return platform::AsciiUpper(name);
 }
 
 bool IsRfc1155Module(const std::string& name) {
@@ -119,7 +116,7 @@ bool IsRfc1155Module(const std::string& name) {
 }
 
 int KvMibExMosyV2Start(const char* source, const char* defs_path, char* error_text,
-                       char* load_trace, MosyCompile* compile) {
+                       char* load_trace, MosyCompile* compile, MosyServer* server) {
   LogTrace("KvMibExMosyV2::(%s, %s) start", source ? source : "null",
            defs_path ? defs_path : "null");
   if (source == nullptr || defs_path == nullptr || error_text == nullptr || load_trace == nullptr) {
@@ -192,6 +189,15 @@ int KvMibExMosyV2Start(const char* source, const char* defs_path, char* error_te
     platform::RemoveFile(*path);
   }
 
+  if (server != nullptr && server->running()) {
+    c.server_id = server->Compile(scratch, compiler_output, source);
+    if (c.server_id != 0) {
+      LogTrace("KvMibExMosyV2::mosy_v2 server compile = %d", c.server_id);
+      c.server = server;
+      c.running = true;
+      return kCompileOk;
+    }
+  }
   int sys_error = 0;
   int r =
       KvMibExExecInDir(program, {"-o", compiler_output, source}, scratch, &c.process, &sys_error);
@@ -219,8 +225,22 @@ int KvMibExMosyV2Finish(MosyCompile* compile, char* error_text, char* load_trace
   const std::string& installed_rfc1155 = c.installed_rfc1155;
   int sys_error = 0;
   int exit_code = 0;
-  int r;
-  r = KvMibExWait(c.process, &exit_code, &sys_error);
+  int r = 0;
+  if (c.server != nullptr && !c.server->Wait(c.server_id, &exit_code, &c.may_join)) {
+    // The server ended without an answer: the module is compiled again by a compiler of
+    // its own.
+    LogTrace("KvMibExMosyV2::mosy_v2 server lost, compile = %d", c.server_id);
+    c.server = nullptr;
+    const std::string scratch = platform::DirectoryPart(compiler_output);
+    const std::string program = StrFormat("%s%cmosy", ProgramDir.c_str(), kSep);
+    r = KvMibExExecInDir(program, {"-o", compiler_output, source}, scratch, &c.process, &sys_error);
+    if (r != 0) {
+      SetErrorText(error_text, StrFormat("KvMibExExecInDir(mosy_v2) error (%d:%d)", r, sys_error));
+      LogError("KvMibExMosyV2::KvMibExExecInDir(mosy_v2) error (%d:%d)", r, sys_error);
+      return r;
+    }
+  }
+  if (c.server == nullptr) r = KvMibExWait(c.process, &exit_code, &sys_error);
   if (r != 0) {
     SetErrorText(error_text, StrFormat("KvMibExWait(mosy_v2) error (%d:%d)", r, sys_error));
     LogError("KvMibExMosyV2::KvMibExWait(mosy_v2) error (%d:%d)", r, sys_error);
@@ -318,6 +338,7 @@ int KvMibExMosyV2Finish(MosyCompile* compile, char* error_text, char* load_trace
   }
   platform::RemoveFile(compiler_output);
   platform::RemoveFile(conversion_output);
+  if (c.server != nullptr && c.may_join && c.imported) c.server->Join(c.source);
   LogTrace("KvMibExMosyV2::SUCCESS");
   return kCompileOk;
 }

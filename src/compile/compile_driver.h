@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compile/error_text.h"
+#include "compile/mosy_server.h"
 #include "platform/platform.h"
 
 // source: <OutputMibDir>/<Module>.my; defs_path: <WorkDir>/<Module>.DEFS; error_text and
@@ -21,16 +22,21 @@ struct MosyCompile {
   std::string source, name;
   std::string compiler_output, conversion_output, report, final_defs, final_mib, installed_rfc1155;
   platform::Process process;
+  MosyServer* server = nullptr;  // the compile server that runs it, if any
+  int server_id = 0;
+  bool may_join = false;  // the server may keep the module loaded
+  bool imported = true;   // a module of the run imports it: worth keeping loaded
   bool running = false;   // the compiler was started and not yet waited for
   bool warnings = false;  // the compiler reported warnings only (its text in error_text)
 };
-// The first half of KvMibExMosyV2: checks and starts the compiler. Returns 0 with the
-// compiler running, or the failure's code with the reason in error_text.
+// The first half of KvMibExMosyV2: checks and starts the compiler (hands the compile to
+// `server` when one is running). Returns 0 with the compiler running, or the failure's code
+// with the reason in error_text.
 int KvMibExMosyV2Start(const char* source, const char* defs_path, char* error_text,
-                       char* load_trace, MosyCompile* compile);
+                       char* load_trace, MosyCompile* compile, MosyServer* server = nullptr);
 // The second half: waits for the compiler, converts its output and moves the results into
 // place. The same return codes as KvMibExMosyV2; `compile->warnings` instead of
-// ConvertWarning.
+// ConvertWarning. A module that compiled joins the server's session when it may.
 int KvMibExMosyV2Finish(MosyCompile* compile, char* error_text, char* load_trace);
 
 // Return codes of KvMibExMosyV2.

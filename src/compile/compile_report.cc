@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "base/log.h"
@@ -126,6 +127,27 @@ int CreateCompileOrderFile(const CompileOrderArray& array, const WorkingMap& map
     int result = kCompileOk;
   };
   std::deque<Slot> slots;
+  // One compile server for the run, unless each module is to have a compiler process of
+  // its own; without a server, each module has one too.
+  // Only a module that another one imports is worth the server's keeping it loaded.
+  std::set<std::string> imported;
+  for (const auto& [name, info] : theMibChktbl.m_mapMibInfo) {
+    imported.insert(info.m_lstImport.begin(), info.m_lstImport.end());
+  }
+  MosyServer server;
+  bool server_tried = NoCompileServer != 0;
+  auto compile_server = [&]() -> MosyServer* {
+    if (!server_tried) {
+      server_tried = true;
+      int sys_error = 0;
+      const std::string program = StrFormat("%s%cmosy", ProgramDir.c_str(), platform::kPathSep);
+      const std::string scratch = StrFormat("%s%ctmp", WorkDir.c_str(), platform::kPathSep);
+      if (int r = server.Start(program, scratch, &sys_error); r != 0) {
+        LogError("CreateCompileOrderFile::compile server error (%d:%d)", r, sys_error);
+      }
+    }
+    return server.running() ? &server : nullptr;
+  };
   int level_number = 0;
   int module_number = 0;
   bool ok = true;
@@ -186,7 +208,8 @@ int CreateCompileOrderFile(const CompileOrderArray& array, const WorkingMap& map
         const std::string defs =
             StrFormat("%s%c%s.DEFS", WorkDir.c_str(), platform::kPathSep, name.c_str());
         slot.result = KvMibExMosyV2Start(source.c_str(), defs.c_str(), slot.message.data(),
-                                         slot.load_trace.data(), &slot.compile);
+                                         slot.load_trace.data(), &slot.compile, compile_server());
+        slot.compile.imported = imported.count(name) > 0;
       }
     }
     // Every compiler of the level ends before the next level starts: its modules import

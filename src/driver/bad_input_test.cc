@@ -354,9 +354,12 @@ class StandInCompilerTest : public BadInputTest {
     }
     fs::copy_file(program_, prefix + "/bin/KvQoMibchk");
     ::symlink("../mib", (prefix + "/bin/mib").c_str());
-    // mosy -o <dir>/<NAME>.DEFS <source>, run in <WorkDir>/tmp.
+    // mosy -o <dir>/<NAME>.DEFS <source>, run in <WorkDir>/tmp. Like any compiler that
+    // knows only the compile of one module, it refuses to start as a compile server, and
+    // the tool compiles each module with a process of its own.
     WriteFile(prefix + "/bin/mosy",
               "#!/bin/sh\n"
+              "[ \"$1\" = -o ] || exit 6\n"
               "defs=$2\n"
               "name=$(basename \"$defs\" .DEFS)\n"
               "here=$(dirname \"$0\")\n"

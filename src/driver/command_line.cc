@@ -66,6 +66,8 @@ int ParseCommandLine(int argc, const char* const* argv, std::string* reason) {
         DebugMode = 1;
       } else if (EqualsIgnoreCase(opt, "nowait")) {
         NoWait = 1;
+      } else if (EqualsIgnoreCase(opt, "noserver")) {
+        NoCompileServer = 1;
       } else if (EqualsIgnoreCase(opt, "o")) {
         awaited = Awaited::kOutput;
         awaiting = arg;

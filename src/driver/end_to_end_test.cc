@@ -28,11 +28,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-RunResult RunTool(const std::vector<std::string>& args) {
+RunResult RunTool(const std::vector<std::string>& args, std::vector<std::string> env = {}) {
   std::vector<std::string> argv = {testing_support::ToolPath()};
   argv.insert(argv.end(), args.begin(), args.end());
   // No registry: the installation is the one beside the program (build/mib).
-  return testing_support::Run(argv, {"KVQO_REGISTRY=/nonexistent/registry.reg"});
+  env.push_back("KVQO_REGISTRY=/nonexistent/registry.reg");
+  return testing_support::Run(argv, env);
 }
 
 void CopyDir(const std::string& from, const std::string& to) {
@@ -509,23 +510,24 @@ TEST(EndToEndTest, WholeCorpusMerged) {
   ExpectMibFilesHoldEachOidOnce(t.Sub("out"), t.Sub("work"), t.Sub("ref"), ok);
 }
 
-// The compilers of one level run at once with -j; the report, the error blocks and every
-// result file are byte for byte those of one compile at a time.
-TEST(EndToEndTest, ParallelCompileGivesTheSameBytes) {
-  const std::string corpus = testing_support::CorpusDir();
-  if (corpus.empty()) GTEST_SKIP() << "../shared/corpus is absent";
-  TempDir t;
-  testing_support::MergeCorpus(corpus, {"rfc", "net-snmp", "juniper", "arista", "meru"},
-                               t.Sub("in"));
-  std::map<std::string, std::map<std::string, std::string>> results;
-  for (const char* jobs : {"1", "4"}) {
-    const std::string out = t.Sub(std::string("out") + jobs);
-    const std::string work = t.Sub(std::string("work") + jobs);
+using ModeResults = std::vector<std::map<std::string, std::string>>;
+
+// Runs the tool on `in` once in each mode (its extra arguments); what each run left: the
+// report, the error blocks and every result file.
+ModeResults RunInModes(const TempDir& t, const std::string& in,
+                       const std::vector<std::vector<std::string>>& modes,
+                       const std::vector<std::string>& env = {}) {
+  ModeResults results;
+  for (std::size_t m = 0; m < modes.size(); ++m) {
+    const std::string out = t.Sub("out" + std::to_string(m));
+    const std::string work = t.Sub("work" + std::to_string(m));
     MakeDirs(out);
     MakeDirs(work);
-    RunResult r = RunTool({t.Sub("in"), "-o", out, "-w", work, "-j", jobs});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    auto& files = results[jobs];
+    std::vector<std::string> args = {in, "-o", out, "-w", work};
+    args.insert(args.end(), modes[m].begin(), modes[m].end());
+    RunResult r = RunTool(args, env);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    auto& files = results.emplace_back();
     for (const std::string& name : ListNames(out)) {
       if (name != "mib-report.json") files["out/" + name] = ReadFile(out + "/" + name);
     }
@@ -533,16 +535,61 @@ TEST(EndToEndTest, ParallelCompileGivesTheSameBytes) {
       if (name != "tmp") files["work/" + name] = ReadFile(work + "/" + name);
     }
   }
-  ASSERT_GT(results["1"].size(), 1000u);
-  EXPECT_EQ(results["1"].size(), results["4"].size());
-  int differences = 0;
-  for (const auto& [name, bytes] : results["1"]) {
-    auto other = results["4"].find(name);
-    if ((other == results["4"].end() || other->second != bytes) && ++differences <= 10) {
-      ADD_FAILURE() << name << " differs between -j 1 and -j 4";
+  return results;
+}
+
+// Every mode's files are byte for byte those of the first mode.
+void ExpectSameAsFirst(const ModeResults& results,
+                       const std::vector<std::vector<std::string>>& modes) {
+  for (std::size_t m = 1; m < modes.size(); ++m) {
+    std::string mode;
+    for (const std::string& a : modes[m]) mode += " " + a;
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(results[0].size(), results[m].size());
+    int differences = 0;
+    for (const auto& [name, bytes] : results[0]) {
+      auto other = results[m].find(name);
+      if ((other == results[m].end() || other->second != bytes) && ++differences <= 10) {
+        ADD_FAILURE() << name << " differs from the first mode";
+      }
     }
+    EXPECT_EQ(differences, 0);
   }
-  EXPECT_EQ(differences, 0);
+}
+
+// The compilers of one level run at once with -j, and the compile server keeps the modules
+// it has read for the compiles that follow; in every mode, the report, the error blocks and
+// every result file are byte for byte those of one compiler process at a time.
+TEST(EndToEndTest, ParallelAndServerCompilesGiveTheSameBytes) {
+  const std::string corpus = testing_support::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "../shared/corpus is absent";
+  TempDir t;
+  testing_support::MergeCorpus(corpus, {"rfc", "net-snmp", "juniper", "arista", "meru"},
+                               t.Sub("in"));
+  const std::vector<std::vector<std::string>> modes = {
+      {"-j", "1", "-noserver"}, {"-j", "4", "-noserver"}, {"-j", "1"}, {"-j", "4"}};
+  ModeResults results = RunInModes(t, t.Sub("in"), modes);
+  ASSERT_GT(results[0].size(), 1000u);
+  ExpectSameAsFirst(results, modes);
+}
+
+// The example in both modes, as it is and with a base module whose compiler dies: that
+// module is "[NG]", the run goes on, and its importers end as they do without a server.
+TEST(EndToEndTest, ServerAndProcessesAgreeOnTheExampleAndOnACompilerThatDies) {
+  TempDir t;
+  CopyDir(testing_support::SourceDir() + "/example", t.Sub("in"));
+  const std::vector<std::vector<std::string>> modes = {{"-noserver"}, {}, {"-j", "1"}};
+  ExpectSameAsFirst(RunInModes(t, t.Sub("in"), modes), modes);
+
+  TempDir crash;
+  ModeResults results =
+      RunInModes(crash, t.Sub("in"), modes, {"KVQO_TEST_CRASH_MODULE=FERNWOOD-TC"});
+  ExpectSameAsFirst(results, modes);
+  const std::string& log = results[1]["out/mib.log"];
+  EXPECT_NE(log.find("FERNWOOD-TC [NG]\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("FERNWOOD-SMI [OK]\n"), std::string::npos) << log;
+  EXPECT_NE(results[1]["out/mib.err"].find("[FERNWOOD-TC]\r\nmosy.exe Other Error\r\n"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -77,14 +77,16 @@ TEST_F(ToolTest, BadCommandLinesPrintUsage) {
 
 TEST_F(ToolTest, HelpAndVersion) {
   const std::string help =
-      "usage: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-j N] [-nowait] [-d] "
-      "[--summary]\n"
+      "usage: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-j N] [-nowait] "
+      "[-noserver] [-d] [--summary]\n"
       "  InputMibDir       directory of the MIB source files (only read)\n"
       "  -o OutputMibDir   <module>.my, mib.log, mib.err, mib-report.json (default "
       "InputMibDir/out)\n"
       "  -w WorkDir        compiled <MODULE>.DEFS and <MODULE>.MIB (default InputMibDir/work)\n"
       "  -j N              run N compilers at once (default: the number of processors)\n"
       "  -nowait           exit at once when another run uses the directories (default: wait)\n"
+      "  -noserver         compile each module in a compiler process of its own (default: one "
+      "compiler keeps the modules it has read)\n"
       "  -d                trace every step on standard output\n"
       "  --summary         print the summary on standard error even when it is no terminal\n"
       "  --help            print this help and exit\n"
@@ -109,8 +111,8 @@ TEST_F(ToolTest, HelpAndVersion) {
                            {"LC_ALL=ja_JP.UTF-8"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
-            "使い方: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-j N] [-nowait] [-d] "
-            "[--summary]");
+            "使い方: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-j N] [-nowait] "
+            "[-noserver] [-d] [--summary]");
 }
 
 TEST_F(ToolTest, DirectoryMessages) {

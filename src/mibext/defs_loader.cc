@@ -215,6 +215,23 @@ int FindDefsFile(std::uint32_t* mtime, const std::string& dir, const std::string
     errno = platform::kErrFileNotFound;
     return -14;
   }
+  // The name as written, then in upper case (the driver's own results), are looked up
+  // directly: when one of them exists, it is the name the directory's listing picks too
+  // (the exact name wins, and upper case sorts first among case variants). Only other
+  // spellings need the listing.
+  // A name with a separator is no name in the directory: it could lead out of it.
+  const bool plain = platform::LastSeparator(file_name) == std::string::npos;
+  for (const std::string& candidate : {file_name, platform::AsciiUpper(file_name)}) {
+    if (!plain) break;
+    std::string path = dir + platform::kPathSep + candidate;
+    platform::FileStat st;
+    if (path.size() <= platform::MaxPathLength() && platform::StatFile(path, &st) == 0 &&
+        !st.is_dir) {
+      *mtime = st.mtime;
+      *found_path = path;
+      return 0;
+    }
+  }
   const DefsDirListing& listing = GetListing(dir);
   if (listing.error != 0) {
     errno = listing.error;

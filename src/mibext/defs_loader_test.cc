@@ -179,19 +179,20 @@ TEST(FindDefsFileTest, Results) {
   TempDir dir;
   SetDefsSearchDirs("", "");
   WriteFile(dir.Sub("Mod.DEFS"), "");
-  // Names that differ in case alone are two files here; on Windows they name one.
+  // Names that differ in case alone are two files here; on Windows they name one, which
+  // answers to the name as written.
 #ifdef _WIN32
-  const std::string first_in_byte_order = dir.Sub("Mod.DEFS");
+  const std::string found_in_other_case = dir.Sub("mod.defs");
 #else
   WriteFile(dir.Sub("MOD.DEFS"), "");
-  const std::string first_in_byte_order = dir.Sub("MOD.DEFS");  // "MOD" before "Mod"
+  const std::string found_in_other_case = dir.Sub("MOD.DEFS");  // "MOD" before "Mod"
 #endif
   std::uint32_t mtime = 0;
   std::string found;
   EXPECT_EQ(FindDefsFile(nullptr, dir.path(), "Mod.DEFS", &found), -5);
   EXPECT_EQ(FindDefsFile(&mtime, dir.path(), "Mod.DEFS", nullptr), -5);
   EXPECT_EQ(FindDefsFile(&mtime, dir.path(), "mod.defs", &found), 0);
-  EXPECT_EQ(found, first_in_byte_order);
+  EXPECT_EQ(found, found_in_other_case);
   EXPECT_NE(mtime, 0u);
   EXPECT_EQ(FindDefsFile(&mtime, dir.path(), "Mod.DEFS", &found), 0);
   EXPECT_EQ(found, dir.Sub("Mod.DEFS"));

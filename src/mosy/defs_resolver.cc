@@ -6,6 +6,7 @@
 
 #include "mosy/imports_clause.h"
 #include "mosy/smi_api.h"
+#include "platform/platform.h"
 #include "tables/module_renames.h"
 #include "tables/standard_tree.h"
 #include "testing/test_support.h"
@@ -26,13 +27,6 @@ std::vector<std::string> Split(const std::string& line) {
   return out;
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-
 std::string OidText(const SmiNode* n) {
   std::string s;
   for (unsigned int i = 0; i < n->oidlen; ++i) {
@@ -50,11 +44,11 @@ DefsResolver::DefsResolver(std::vector<std::string> dirs) : dirs_(std::move(dirs
 }
 
 bool DefsResolver::Load(const std::string& module, std::map<std::string, std::string>* own) {
-  if (!loaded_.insert(Upper(module)).second) return true;
+  if (!loaded_.insert(platform::AsciiUpper(module)).second) return true;
   std::string text;
   for (const std::string& d : dirs_) {
     // The work directory holds the compiled modules under upper-cased names.
-    for (const std::string& name : {module, Upper(module)}) {
+    for (const std::string& name : {module, platform::AsciiUpper(module)}) {
       if (text.empty()) text = ReadFile(d + "/" + name + ".DEFS");
     }
     if (!text.empty()) break;

@@ -123,10 +123,12 @@ std::string UnknownAncestor(SmiNode* node) {
   return "?";
 }
 
+const LoadedModules kNothingLoaded;
+
 class Writer {
  public:
-  Writer(SmiModule* module, const std::set<std::string>& broken_paths)
-      : module_(module), broken_paths_(broken_paths) {}
+  Writer(SmiModule* module, const std::set<std::string>& broken_paths, const LoadedModules* loaded)
+      : module_(module), broken_paths_(broken_paths), loaded_(loaded ? *loaded : kNothingLoaded) {}
 
   DefsResult Run() {
     CollectIncludes();
@@ -166,8 +168,8 @@ class Writer {
   }
 
   // The modules of a module's IMPORTS clause, read from its source as written.
-  static std::vector<std::string> ModulesImportedBy(SmiModule* m) {
-    if (m->path && *m->path) return ImportsClauseModulesOfFile(m->path);
+  std::vector<std::string> ModulesImportedBy(SmiModule* m) const {
+    if (m->path && *m->path) return loaded_.ImportsOf(m->path);
     std::vector<std::string> names;
     for (SmiImport* imp = smiGetFirstImport(m); imp; imp = smiGetNextImport(imp)) {
       if (imp->module && *imp->module &&
@@ -187,8 +189,7 @@ class Writer {
     }
     std::map<std::string, std::set<std::string>> added;  // oid -> names from includes
     for (SmiModule* m : closure_) {
-      for (SmiNode* n = smiGetFirstNode(m, SMI_NODEKIND_ANY); n;
-           n = smiGetNextNode(n, SMI_NODEKIND_ANY)) {
+      for (SmiNode* n : loaded_.NodesOf(m)) {
         if (!IsPlainName(n->name) || n->oidlen == 0 || !UnknownAncestor(n).empty()) continue;
         std::string oid = OidText(n->oid, n->oidlen);
         tree_names_[n->name].insert(oid);
@@ -357,6 +358,7 @@ class Writer {
 
   SmiModule* module_;
   const std::set<std::string>& broken_paths_;
+  const LoadedModules& loaded_;
   DefsResult result_;
   std::vector<std::string> includes_;
   std::vector<SmiModule*> closure_;
@@ -421,8 +423,28 @@ UnknownLabelUses FindUnknownLabelUses(SmiModule* module, const std::vector<std::
   return uses;
 }
 
-DefsResult WriteDefs(SmiModule* module, const std::set<std::string>& broken_paths) {
-  return Writer(module, broken_paths).Run();
+std::vector<SmiNode*> LoadedModules::NodesOf(SmiModule* module) const {
+  auto it = nodes.find(module);
+  return it != nodes.end() ? it->second : WalkNodes(module);
+}
+
+std::vector<std::string> LoadedModules::ImportsOf(const std::string& path) const {
+  auto it = imports.find(path);
+  return it != imports.end() ? it->second : ImportsClauseModulesOfFile(path);
+}
+
+std::vector<SmiNode*> WalkNodes(SmiModule* module) {
+  std::vector<SmiNode*> nodes;
+  for (SmiNode* n = smiGetFirstNode(module, SMI_NODEKIND_ANY); n;
+       n = smiGetNextNode(n, SMI_NODEKIND_ANY)) {
+    nodes.push_back(n);
+  }
+  return nodes;
+}
+
+DefsResult WriteDefs(SmiModule* module, const std::set<std::string>& broken_paths,
+                     const LoadedModules* loaded) {
+  return Writer(module, broken_paths, loaded).Run();
 }
 
 }  // namespace mosy

@@ -4,6 +4,7 @@
 
 #include "mosy/smi_api.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,7 +29,26 @@ struct DefsResult {
 // on the module alone (no dates, no paths), so the same source gives the same bytes.
 // Modules loaded from `broken_paths` (files in which libsmi found errors) are not walked:
 // libsmi's node list of a module that failed to parse can crash a walk.
-DefsResult WriteDefs(SmiModule* module, const std::set<std::string>& broken_paths = {});
+// What a compile server has read of the modules it keeps loaded: a module's nodes, in the
+// order of smiGetFirstNode() and smiGetNextNode(), and the modules of each file's IMPORTS
+// clause. Once a module has loaded, neither changes for the rest of the run, while walking
+// the nodes takes longer the more modules are loaded beside it.
+struct LoadedModules {
+  std::map<const SmiModule*, std::vector<SmiNode*>> nodes;
+  std::map<std::string, std::vector<std::string>> imports;  // by path
+
+  // The nodes of `module`, walked now when they are not known.
+  std::vector<SmiNode*> NodesOf(SmiModule* module) const;
+  // The modules of the IMPORTS clause of the file at `path`, read now when not known.
+  std::vector<std::string> ImportsOf(const std::string& path) const;
+};
+
+// The nodes of `module` in the order of smiGetFirstNode() and smiGetNextNode().
+std::vector<SmiNode*> WalkNodes(SmiModule* module);
+
+// `loaded`, when given, holds what is known of the imported modules.
+DefsResult WriteDefs(SmiModule* module, const std::set<std::string>& broken_paths = {},
+                     const LoadedModules* loaded = nullptr);
 
 // Where a module uses labels that it never defines (libsmi's placeholders).
 struct UnknownLabelUses {

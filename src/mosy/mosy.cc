@@ -1,5 +1,6 @@
 #include "mosy/mosy.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -10,6 +11,7 @@
 #include "mosy/defs_writer.h"
 #include "mosy/diagnostic_rules.h"
 #include "mosy/imports_clause.h"
+#include "mosy/parse_record.h"
 #include "mosy/smi_api.h"
 #include "platform/platform.h"
 #include "tables/module_renames.h"
@@ -17,17 +19,11 @@
 namespace mosy {
 namespace {
 
-struct Diagnostic {
-  std::string path;
-  int line = 0;
-  int severity = 0;
-  std::string message;
-  std::string tag;
-};
-
-// libsmi's error callback carries no context, so the diagnostics of the one compile this
-// process runs are collected here.
+// libsmi's callbacks carry no context, so the diagnostics of the one compile this process
+// runs are collected here, and the parse events go to the recorder of a compile server's
+// session.
 std::vector<Diagnostic>* g_diagnostics = nullptr;
+ParseRecorder* g_recorder = nullptr;
 
 std::string OneLine(const char* text) {
   std::string s = text ? text : "";
@@ -38,8 +34,26 @@ std::string OneLine(const char* text) {
 }
 
 void CollectDiagnostic(char* path, int line, int severity, char* msg, char* tag) {
-  if (!g_diagnostics || severity > kLastReportedSeverity) return;
-  g_diagnostics->push_back({path ? path : "", line, severity, OneLine(msg), tag ? tag : ""});
+  if (severity > kLastReportedSeverity) return;
+  Diagnostic d{path ? path : "", line, severity, OneLine(msg), tag ? tag : ""};
+  if (g_recorder) g_recorder->OnDiagnostic(d);
+  if (g_diagnostics) g_diagnostics->push_back(std::move(d));
+}
+
+void CollectParseEvent(int event, const char* name, const char* path) {
+  if (g_recorder) g_recorder->OnParse(event, name, path);
+}
+
+// Starts a libsmi session that searches imports along `path`.
+void StartSession(const std::string& path) {
+  // A NULL tag reads neither /etc/smi.conf nor ~/.smirc: no configuration of the
+  // machine or the user changes what is loaded or reported.
+  smiInit(nullptr);
+  smiSetErrorHandler(CollectDiagnostic);
+  smiSetParseHandler(CollectParseEvent);
+  smiSetErrorLevel(kLastReportedSeverity);
+  smiSetFlags(SMI_FLAG_ERRORS | SMI_FLAG_RECURSIVE | SMI_FLAG_NODESCR);
+  smiSetPath(path.c_str());
 }
 
 bool EndsWith(const std::string& s, const std::string& suffix) {
@@ -118,13 +132,16 @@ std::string QuotedLabel(const std::string& message) {
 
 class Compile {
  public:
-  Compile(std::string out, std::string source, bool force, std::string program_path)
+  Compile(std::string out, std::string source, bool force, std::string program_path,
+          Session* session)
       : out_(std::move(out)),
         source_(std::move(source)),
         force_(force),
-        program_path_(std::move(program_path)) {}
+        program_path_(std::move(program_path)),
+        session_(session) {}
 
   bool err_failed() const { return err_failed_; }
+  bool may_join_session() const { return may_join_session_; }
 
   int Run(std::FILE* err, std::FILE* log) {
     err_ = err;
@@ -154,12 +171,19 @@ class Compile {
     load_ = source_;
     if (platform::LastSeparator(load_) == std::string::npos)
       load_ = std::string(".") + platform::kPathSep + load_;
-    SmiModule* module = Load(load_, path);
+    SmiModule* module = nullptr;
+    if (!LoadIntoSession(path, &diagnostics, &module)) {
+      if (session_) smiExit();
+      diagnostics.clear();
+      module = Load(load_, path);
+    }
     // Modules imported under an old or misspelled name that libsmi cannot find are
     // taken from their replacement: everything is loaded again, from scratch copies of
     // the sources that name the replacements, line for line as written.
     std::vector<RenamedImport> renamed;
     if (std::string reload = RenamedImportsCopies(&renamed); !reload.empty()) {
+      may_join_session_ = false;
+      in_session_ = false;  // the session's modules go with it
       smiExit();
       diagnostics.clear();
       load_ = reload;
@@ -240,7 +264,7 @@ class Compile {
 
     DefsResult defs;
     if (walk && (errors == 0 || force_)) {
-      defs = WriteDefs(module, broken_paths);
+      defs = WriteDefs(module, broken_paths, in_session_ ? &session_->loaded : nullptr);
       for (const Omission& o : defs.omissions) {
         std::string line = FormatDiagnostic(platform::FileNamePart(source_), o.line, o.severity,
                                             "mosy: " + o.text + ", left out");
@@ -255,7 +279,8 @@ class Compile {
     }
     if (errors > 0) report += imported_errors;
     bool write = module && (errors == 0 || force_);
-    smiExit();
+    // A server's compile ends with its process, which takes the session with it.
+    if (!session_) smiExit();
     g_diagnostics = nullptr;
     RemoveScratch();
 
@@ -278,15 +303,46 @@ class Compile {
  private:
   // Starts libsmi and loads `load` with the imports searched along `path`.
   static SmiModule* Load(const std::string& load, const std::string& path) {
-    // A NULL tag reads neither /etc/smi.conf nor ~/.smirc: no configuration of the
-    // machine or the user changes what is loaded or reported.
-    smiInit(nullptr);
-    smiSetErrorHandler(CollectDiagnostic);
-    smiSetErrorLevel(kLastReportedSeverity);
-    smiSetFlags(SMI_FLAG_ERRORS | SMI_FLAG_RECURSIVE | SMI_FLAG_NODESCR);
-    smiSetPath(path.c_str());
+    StartSession(path);
     const char* loaded = smiLoadModule(load.c_str());
     return loaded ? smiGetModule(loaded) : nullptr;
+  }
+
+  // In a compile server's session: loads the module beside the modules loaded before and
+  // gives the diagnostics that a load into an empty session reports, from the records of
+  // the files that are not parsed again. False, with nothing told, when the session
+  // cannot stand for an empty one: another search path, the module itself loaded before,
+  // or records that do not tell.
+  bool LoadIntoSession(const std::string& path, std::vector<Diagnostic>* diagnostics,
+                       SmiModule** module) {
+    if (!session_ || !session_->started || session_->path != path) return false;
+    // Loaded already, as a module another one names: a second parse beside the first
+    // reports otherwise than a first parse.
+    if (session_->files.count(load_)) return false;
+    g_recorder = &session_->recorder;
+    const char* loaded = smiLoadModule(load_.c_str());
+    g_recorder = nullptr;
+    FileRecords records;
+    records.earlier = &session_->files;
+    live_files_ = session_->recorder.TakeNewFiles();
+    const std::vector<std::shared_ptr<FileParse>>& parsed = live_files_;
+    for (const auto& f : parsed) records.own.emplace(f->path, f);
+    if (parsed.empty() || parsed.front()->path != load_) return false;
+    const FileParse& root = *parsed.front();
+    if (!root.module.empty() && session_->recorder.PathOfModule(root.module) != load_) return false;
+    if (!FreshLoad(root, records, diagnostics, &fresh_files_)) return false;
+    *module = loaded ? smiGetModule(loaded) : nullptr;
+    // What a later load of this module in the server parses is what this load parsed:
+    // it may join the session only when none of that is broken.
+    may_join_session_ = true;
+    for (const auto& f : parsed) {
+      for (const ParseEvent& e : f->events) {
+        if (!e.named && WhatItBreaks(e.diagnostic.tag, e.diagnostic.severity) == Breaks::kModule)
+          may_join_session_ = false;
+      }
+    }
+    in_session_ = true;
+    return true;
   }
 
   // After the first load: every source libsmi read (this module's and its imports')
@@ -301,14 +357,23 @@ class Compile {
       std::string copy_name;
     };
     std::vector<Source> sources = {{source_, platform::FileNamePart(source_)}};
-    for (SmiModule* m = smiGetFirstModule(); m; m = smiGetNextModule(m)) {
-      if (m->path && *m->path && m->name && m->path != source_ && m->path != load_)
-        sources.push_back({m->path, std::string(m->name) + ".my"});
+    auto add = [&](const std::string& path, const std::string& name) {
+      if (!path.empty() && !name.empty() && path != source_ && path != load_)
+        sources.push_back({path, name + ".my"});
+    };
+    if (in_session_) {
+      // The session holds more than this module's load: only the files it parsed count.
+      for (const FileParse* f : fresh_files_) add(f->path, f->module);
+    } else {
+      for (SmiModule* m = smiGetFirstModule(); m; m = smiGetNextModule(m)) {
+        add(m->path ? m->path : "", m->name ? m->name : "");
+      }
     }
     std::vector<std::pair<Source, std::map<std::string, std::string>>> copies;
     for (const Source& src : sources) {
       std::map<std::string, std::string> renames;
-      for (const std::string& name : ImportsClauseModulesOfFile(src.path)) {
+      for (const std::string& name : in_session_ ? session_->loaded.ImportsOf(src.path)
+                                                 : ImportsClauseModulesOfFile(src.path)) {
         const char* replacement = tables::ModuleReplacement(name);
         if (!replacement || smiGetModule(name.c_str())) continue;
         if (smiGetModule(replacement) || smiLoadModule(replacement)) renames[name] = replacement;
@@ -384,6 +449,11 @@ class Compile {
   std::string source_;
   bool force_;
   std::string program_path_;
+  Session* session_;
+  bool in_session_ = false;  // loaded beside the session's modules
+  bool may_join_session_ = false;
+  std::vector<std::shared_ptr<FileParse>> live_files_;  // what the load in the session parsed
+  std::vector<const FileParse*> fresh_files_;           // what a load into an empty session parses
   std::string load_;  // what libsmi is asked to load: the source, or its scratch copy
   std::string scratch_dir_;
   std::vector<std::string> scratch_files_;
@@ -394,7 +464,9 @@ class Compile {
 
 }  // namespace
 
-int RunMosy(const std::vector<std::string>& args, const std::string& program_path) {
+int RunMosy(const std::vector<std::string>& args, const std::string& program_path, Session* session,
+            bool* may_join_session) {
+  if (may_join_session) *may_join_session = false;
   std::size_t i = 0;
   bool force = false;
   if (args.size() == 4 && args[0] == kForceDefsOption) {
@@ -427,7 +499,16 @@ int RunMosy(const std::vector<std::string>& args, const std::string& program_pat
     std::fprintf(stderr, "mosy: cannot open %s\n", log_path.c_str());
     return kExitLogOpen;
   }
-  Compile compile(out, source, force, program_path);
+  if (const char* crash = std::getenv(kTestCrashVariable); crash && name == crash) {
+    // Test hook: a compiler that dies of a signal partway, as a libsmi fault would
+    // (an abnormal end where there are no signals to die of).
+#ifdef SIGKILL
+    std::raise(SIGKILL);
+#else
+    std::abort();
+#endif
+  }
+  Compile compile(out, source, force, program_path, session);
   int code = compile.Run(err, log);
   bool err_ok = !compile.err_failed() && std::fflush(err) == 0 && !std::ferror(err);
   err_ok = (std::fclose(err) == 0) && err_ok;
@@ -439,7 +520,51 @@ int RunMosy(const std::vector<std::string>& args, const std::string& program_pat
     platform::RemoveFile(out);
     return kExitErrWrite;
   }
+  if (may_join_session) {
+    *may_join_session = compile.may_join_session() && (code == kExitOk || code == kExitWarnings);
+  }
   return code;
+}
+
+}  // namespace mosy
+
+namespace mosy {
+
+std::string ImportSearchPath(const std::string& source, const std::string& program_path) {
+  std::vector<std::string> skipped;
+  return SearchPath(source, program_path, &skipped);
+}
+
+bool PrepareSession(Session* session, const std::string& source, const std::string& program_path) {
+  const std::string path = ImportSearchPath(source, program_path);
+  if (!session->started) {
+    StartSession(path);
+    session->path = path;
+    session->started = true;
+  }
+  return path == session->path;
+}
+
+void JoinSession(Session* session, const std::string& source, const std::string& program_path) {
+  if (!PrepareSession(session, source, program_path)) return;
+  std::string name = platform::StripExtension(platform::FileNamePart(source));
+  g_recorder = &session->recorder;
+  // Loaded as an import is: smiLoadModule() would also add the module to libsmi's view,
+  // which decides what an OID's parent node is named after in every later compile.
+  smiGetModule(name.c_str());
+  g_recorder = nullptr;
+  for (auto& f : session->recorder.TakeNewFiles()) {
+    // Walked once here, while the session holds the fewest modules it will hold.
+    if (!f->module.empty()) {
+      if (SmiModule* m = smiGetModule(f->module.c_str()); m && !session->loaded.nodes.count(m)) {
+        session->loaded.nodes.emplace(m, WalkNodes(m));
+      }
+    }
+    if (!session->loaded.imports.count(f->path)) {
+      session->loaded.imports.emplace(f->path, ImportsClauseModulesOfFile(f->path));
+    }
+    session->files.emplace(f->path, std::move(f));
+  }
 }
 
 }  // namespace mosy

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,8 @@ std::string FileNamePart(const std::string& path);
 std::string DirectoryPart(const std::string& path);
 // `name` cut at its last "." (unchanged when it has none).
 std::string StripExtension(const std::string& name);
+// `name` with the ASCII letters a-z in upper case, every other byte as it is.
+std::string AsciiUpper(std::string name);
 
 struct DirEntry {
   std::string name;
@@ -190,6 +193,51 @@ struct Process {
 // not executable, bad directory).
 int StartProcess(const std::string& program, const std::vector<std::string>& args,
                  const std::string& dir, Process* process, int* sys_error);
+
+// One end of a two-way byte stream to another process (a socket on POSIX). Closed by the
+// destructor.
+class Channel {
+ public:
+  Channel() = default;
+  explicit Channel(int descriptor) : descriptor_(descriptor) {}
+  ~Channel();
+  Channel(const Channel&) = delete;
+  Channel& operator=(const Channel&) = delete;
+
+  bool open() const { return descriptor_ >= 0; }
+  int descriptor() const { return descriptor_; }
+  // Closes the current descriptor and takes `descriptor` (-1: none).
+  void Reset(int descriptor = -1);
+  // Writes all of `data`. Returns 0 or errno (a peer that has ended gives EPIPE).
+  int Send(const std::string& data);
+  // Appends what is there to read, waiting for at least one byte. Returns the number of
+  // bytes read, 0 at the end of the stream, or -errno.
+  int Receive(std::string* data);
+
+ private:
+  int descriptor_ = -1;
+};
+
+// The descriptor at which a program started with a channel finds its end.
+inline constexpr int kChannelDescriptor = 3;
+
+// StartProcess, with a channel between this process and the program, which finds its end
+// at kChannelDescriptor.
+int StartProcessWithChannel(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& dir, Process* process, Channel* channel,
+                            int* sys_error);
+
+// Runs `body` in a copy of this process (fork) whose current directory is `dir`; the copy
+// ends with body's result as its exit code, running no exit handlers. Whatever body sends
+// on its channel arrives at `report`, which reaches its end when the copy has ended.
+// Returns 0, or -9 with errno.
+int ForkChild(const std::string& dir, const std::function<int(Channel&)>& body, Process* process,
+              Channel* report, int* sys_error);
+
+// Waits until at least one channel has something to read or has reached its end; `ready`
+// tells which. Returns 0 or errno.
+int WaitReadable(const std::vector<const Channel*>& channels, std::vector<bool>* ready);
+
 // Waits without limit. Returns 0 with the exit code (128 + N for a child killed by signal
 // N), or -11 with errno.
 int WaitProcess(const Process& process, int* exit_code, int* sys_error);

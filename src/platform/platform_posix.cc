@@ -3,9 +3,12 @@
 #include <iconv.h>
 #include <limits.h>
 #include <linux/close_range.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/types.h>
@@ -418,8 +421,24 @@ static void CloseInheritedDescriptors(int keep) {
   }
 }
 
-int StartProcess(const std::string& program, const std::vector<std::string>& args,
-                 const std::string& dir, Process* process, int* sys_error) {
+// fork, after our buffered output has gone out ahead of whatever the child prints on the
+// shared streams. When it fails, both ends of `fds` are closed and *sys_error set.
+static pid_t ForkKeepingOrder(int fds[2], int* sys_error) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    int e = errno;
+    ::close(fds[0]);
+    ::close(fds[1]);
+    if (sys_error) *sys_error = e;
+  }
+  return pid;
+}
+
+// Starts the program; `channel`, when not -1, becomes its descriptor 3.
+static int Spawn(const std::string& program, const std::vector<std::string>& args,
+                 const std::string& dir, int channel, Process* process, int* sys_error) {
   if (sys_error) *sys_error = 0;
   // The child reports a failed chdir or exec through a close-on-exec pipe.
   int fds[2];
@@ -431,24 +450,18 @@ int StartProcess(const std::string& program, const std::vector<std::string>& arg
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  // Keep our buffered trace ahead of whatever the child prints on the shared streams.
-  std::fflush(stdout);
-  std::fflush(stderr);
-  pid_t pid = ::fork();
-  if (pid < 0) {
-    int e = errno;
-    ::close(fds[0]);
-    ::close(fds[1]);
-    if (sys_error) *sys_error = e;
-    return -9;
-  }
+  pid_t pid = ForkKeepingOrder(fds, sys_error);
+  if (pid < 0) return -9;
   if (pid == 0) {
     ::close(fds[0]);
     // The child inherits nothing of ours but the standard streams (open report files
     // included).
     CloseInheritedDescriptors(fds[1]);
     int e = 0;
-    if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
+    if (channel >= 0 && (channel == kChannelDescriptor ? ::fcntl(channel, F_SETFD, 0)
+                                                       : ::dup2(channel, kChannelDescriptor)) < 0) {
+      e = errno;
+    } else if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
       e = errno;
     } else {
       ::execv(program.c_str(), argv.data());
@@ -471,6 +484,107 @@ int StartProcess(const std::string& program, const std::vector<std::string>& arg
     return -9;
   }
   process->pid = pid;
+  return 0;
+}
+
+int StartProcess(const std::string& program, const std::vector<std::string>& args,
+                 const std::string& dir, Process* process, int* sys_error) {
+  return Spawn(program, args, dir, -1, process, sys_error);
+}
+
+int StartProcessWithChannel(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& dir, Process* process, Channel* channel,
+                            int* sys_error) {
+  int fds[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+    if (sys_error) *sys_error = errno;
+    return -9;
+  }
+  int r = Spawn(program, args, dir, fds[1], process, sys_error);
+  ::close(fds[1]);
+  if (r != 0) {
+    ::close(fds[0]);
+    return r;
+  }
+  channel->Reset(fds[0]);
+  return 0;
+}
+
+Channel::~Channel() {
+  Reset();
+}
+
+void Channel::Reset(int descriptor) {
+  if (descriptor_ >= 0) ::close(descriptor_);
+  descriptor_ = descriptor;
+}
+
+int Channel::Send(const std::string& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    // MSG_NOSIGNAL: a peer that has gone away is an error to report, not a SIGPIPE.
+    ssize_t n = ::send(descriptor_, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int Channel::Receive(std::string* data) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(descriptor_, buffer, sizeof buffer);
+    if (n >= 0) {
+      data->append(buffer, static_cast<std::size_t>(n));
+      return static_cast<int>(n);
+    }
+    if (errno != EINTR) return -errno;
+  }
+}
+
+int ForkChild(const std::string& dir, const std::function<int(Channel&)>& body, Process* process,
+              Channel* report, int* sys_error) {
+  if (sys_error) *sys_error = 0;
+  int fds[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+    if (sys_error) *sys_error = errno;
+    return -9;
+  }
+  const pid_t parent = ::getpid();
+  pid_t pid = ForkKeepingOrder(fds, sys_error);
+  if (pid < 0) return -9;
+  if (pid == 0) {
+    ::close(fds[0]);
+    // A copy outlives no parent: the parent's caller may hand its work to another process.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    Channel to_parent(fds[1]);
+    int code = 127;
+    if (dir.empty() || ::chdir(dir.c_str()) == 0) code = body(to_parent);
+    // No exit handlers or destructors of the parent's state: they belong to the parent.
+    ::_exit(code);
+  }
+  ::close(fds[1]);
+  process->pid = pid;
+  report->Reset(fds[0]);
+  return 0;
+}
+
+int WaitReadable(const std::vector<const Channel*>& channels, std::vector<bool>* ready) {
+  std::vector<pollfd> polled;
+  for (const Channel* c : channels) polled.push_back({c->descriptor(), POLLIN, 0});
+  int n;
+  do {
+    n = ::poll(polled.data(), polled.size(), -1);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return errno;
+  ready->assign(channels.size(), false);
+  for (std::size_t i = 0; i < polled.size(); ++i) {
+    (*ready)[i] = (polled[i].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+  }
   return 0;
 }
 

@@ -300,6 +300,43 @@ int WaitProcess(const Process& process, int* exit_code, int* sys_error) {
   return 0;
 }
 
+// ---- Channels ----
+// The compile server (a copy of mosy per module, fork, a socket to the tool) is a POSIX
+// design: here no channel opens, the server does not start, and each module is compiled
+// by a compiler process of its own.
+
+Channel::~Channel() {
+  Reset();
+}
+
+void Channel::Reset(int descriptor) {
+  descriptor_ = descriptor;
+}
+
+int Channel::Send(const std::string&) {
+  return EPIPE;
+}
+
+int Channel::Receive(std::string*) {
+  return 0;
+}
+
+int StartProcessWithChannel(const std::string&, const std::vector<std::string>&, const std::string&,
+                            Process*, Channel*, int* sys_error) {
+  if (sys_error) *sys_error = ERROR_NOT_SUPPORTED;
+  return -9;
+}
+
+int ForkChild(const std::string&, const std::function<int(Channel&)>&, Process*, Channel*,
+              int* sys_error) {
+  if (sys_error) *sys_error = ERROR_NOT_SUPPORTED;
+  return -9;
+}
+
+int WaitReadable(const std::vector<const Channel*>&, std::vector<bool>*) {
+  return ERROR_NOT_SUPPORTED;
+}
+
 // ---- Console and messages ----
 
 bool StandardErrorIsTerminal() {

@@ -1,0 +1,95 @@
+#include "compile/mosy_server.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tables/compile_server_protocol.h"
+
+MosyServer::~MosyServer() {
+  Stop();
+}
+
+int MosyServer::Start(const std::string& program, const std::string& directory, int* sys_error) {
+  Stop();
+  int r = platform::StartProcessWithChannel(program, {tables::kServerOption}, directory, &process_,
+                                            &channel_, sys_error);
+  started_ = r == 0;
+  if (r != 0) return r;
+  // A compiler that does not greet as a server (one that knows only the compile of one
+  // module) leaves each module to a compiler process of its own.
+  while (input_.find('\n') == std::string::npos) {
+    if (channel_.Receive(&input_) <= 0) break;
+  }
+  if (input_.find('\n') == std::string::npos ||
+      input_.substr(0, input_.find('\n')) != tables::kServerGreeting) {
+    Stop();
+    if (sys_error != nullptr) *sys_error = 0;
+    return kCompileServerRefused;
+  }
+  input_.erase(0, input_.find('\n') + 1);
+  return 0;
+}
+
+bool MosyServer::Send(const std::string& request) {
+  if (!channel_.open()) return false;
+  if (channel_.Send(request) == 0) return true;
+  channel_.Reset();
+  return false;
+}
+
+int MosyServer::Compile(const std::string& directory, const std::string& defs,
+                        const std::string& source) {
+  const int id = next_id_++;
+  std::string request = "C";
+  for (const std::string& field : {std::to_string(id), directory, defs, source}) {
+    request += '\0';
+    request += field;
+  }
+  request += '\0';
+  return Send(request) ? id : 0;
+}
+
+void MosyServer::Join(const std::string& source) {
+  std::string request = "L";
+  request += '\0';
+  request += source;
+  request += '\0';
+  Send(request);
+}
+
+bool MosyServer::Wait(int id, int* exit_code, bool* may_join) {
+  for (;;) {
+    if (auto it = answers_.find(id); it != answers_.end()) {
+      *exit_code = it->second.first;
+      *may_join = it->second.second;
+      answers_.erase(it);
+      return true;
+    }
+    if (!channel_.open()) return false;
+    // Answers come as the compiles end, in any order.
+    std::size_t end;
+    while ((end = input_.find('\n')) != std::string::npos) {
+      int answer_id = 0;
+      int code = 0;
+      char join = '-';
+      if (std::sscanf(input_.substr(0, end).c_str(), "D %d %d %c", &answer_id, &code, &join) == 3)
+        answers_[answer_id] = {code, join == 'j'};
+      input_.erase(0, end + 1);
+    }
+    if (answers_.count(id)) continue;
+    if (channel_.Receive(&input_) <= 0) channel_.Reset();
+  }
+}
+
+void MosyServer::Stop() {
+  channel_.Reset();  // the server ends when its channel does
+  if (started_) {
+    int code = 0;
+    int sys_error = 0;
+    platform::WaitProcess(process_, &code, &sys_error);
+    started_ = false;
+  }
+  input_.clear();
+  answers_.clear();
+}

@@ -1,0 +1,49 @@
+// The tool's side of mosy's compile server: the compiler started once per run, which
+// compiles each module in a process of its own and keeps the modules that compiled loaded
+// for the compiles of their importers.
+#ifndef KVQO_COMPILE_MOSY_SERVER_H_
+#define KVQO_COMPILE_MOSY_SERVER_H_
+
+#include <map>
+#include <string>
+
+#include "platform/platform.h"
+
+// Start's answer when the program does not greet as a compile server.
+inline constexpr int kCompileServerRefused = -10;
+
+class MosyServer {
+ public:
+  MosyServer() = default;
+  ~MosyServer();
+  MosyServer(const MosyServer&) = delete;
+  MosyServer& operator=(const MosyServer&) = delete;
+
+  // Starts `program` as a server in `directory`. Returns 0; -9 with errno when it cannot
+  // be started; kCompileServerRefused when it does not answer as a server.
+  int Start(const std::string& program, const std::string& directory, int* sys_error);
+  bool running() const { return channel_.open(); }
+
+  // Hands over the compile of `source` into `defs`, run in `directory`. Returns its id, or
+  // 0 when the server is gone.
+  int Compile(const std::string& directory, const std::string& defs, const std::string& source);
+  // Waits for the answer to compile `id`: true with the compiler's exit code and whether the
+  // module may join the session; false when the server ended without answering.
+  bool Wait(int id, int* exit_code, bool* may_join);
+  // Has the module of `source` loaded for the compiles that follow.
+  void Join(const std::string& source);
+  // Ends the server and waits for it.
+  void Stop();
+
+ private:
+  bool Send(const std::string& request);
+
+  platform::Process process_;
+  bool started_ = false;
+  platform::Channel channel_;
+  std::string input_;
+  int next_id_ = 1;
+  std::map<int, std::pair<int, bool>> answers_;  // id -> exit code, may join
+};
+
+#endif  // KVQO_COMPILE_MOSY_SERVER_H_

@@ -1,0 +1,178 @@
+// POSIX only: the compile server runs on POSIX only (fork and a socket to the tool).
+// mosy's compile server against one compiler process per module, on small fictional
+// modules: the same exit codes and the same report and log files, whatever the server has
+// loaded before; a compile that dies costs that module only.
+#include "compile/mosy_server.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "testing/test_support.h"
+
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+std::string Mosy() {
+  return testing_support::BinaryDir() + "/bin/mosy";
+}
+
+std::string Module(const std::string& name, const std::string& imports, const std::string& body,
+                   const std::string& revision =
+                       "    REVISION \"202601010000Z\"\n"
+                       "    DESCRIPTION \"First.\"\n") {
+  return name +
+         " DEFINITIONS ::= BEGIN\n"
+         "IMPORTS\n"
+         "    MODULE-IDENTITY, OBJECT-TYPE, Integer32, enterprises FROM SNMPv2-SMI\n" +
+         imports +
+         ";\n"
+         "m" +
+         name.substr(0, 3) +
+         " MODULE-IDENTITY\n"
+         "    LAST-UPDATED \"202601010000Z\"\n"
+         "    ORGANIZATION \"t\"\n"
+         "    CONTACT-INFO \"t\"\n"
+         "    DESCRIPTION \"t\"\n" +
+         revision + "    ::= { enterprises 64998 " + std::to_string(name.size()) + " }\n" + body +
+         "END\n";
+}
+
+struct ModuleSource {
+  std::string name;
+  std::string text;
+};
+
+// Levels of modules in compile order: each imports only modules of earlier levels.
+const std::vector<std::vector<ModuleSource>> kLevels = {
+    {{"BASE-MIB", Module("BASE-MIB", "", "baseObjects OBJECT IDENTIFIER ::= { mBAS 1 }\n", "")},
+     {"BROKEN-MIB", Module("BROKEN-MIB", "", "brokenObjects OBJECT IDENTIFIER ::= { mBRO 1 ]\n")}},
+    {{"MID-MIB", Module("MID-MIB", "    baseObjects FROM BASE-MIB\n",
+                        "midValue OBJECT-TYPE\n"
+                        "    SYNTAX Integer32\n"
+                        "    MAX-ACCESS read-only\n"
+                        "    STATUS current\n"
+                        "    DESCRIPTION \"v\"\n"
+                        "    ::= { baseObjects 1 }\n")},
+     {"USES-BROKEN-MIB", Module("USES-BROKEN-MIB", "    brokenObjects FROM BROKEN-MIB\n",
+                                "usesObjects OBJECT IDENTIFIER ::= { brokenObjects 2 }\n")}},
+    {{"TOP-MIB", Module("TOP-MIB",
+                        "    baseObjects FROM BASE-MIB\n"
+                        "    midValue FROM MID-MIB\n",
+                        "topObjects OBJECT IDENTIFIER ::= { baseObjects 9 }\n")}},
+};
+
+class MosyServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing_support::MakeDirs(dir_.Sub("src"));
+    testing_support::MakeDirs(dir_.Sub("tmp"));
+    for (const auto& level : kLevels) {
+      for (const ModuleSource& s : level) WriteFile(Source(s.name), s.text);
+    }
+  }
+  std::string Source(const std::string& name) const { return dir_.Sub("src/" + name + ".my"); }
+  std::string Defs(const std::string& name) const { return dir_.Sub("tmp/" + name + ".DEFS"); }
+
+  // Every module's exit code and .DEFS, .err and .log text.
+  using Results = std::map<std::string, std::string>;
+  void Collect(const std::string& name, int code, Results* results) const {
+    (*results)[name] = std::to_string(code);
+    for (const char* ext : {".DEFS", ".err", ".log"}) {
+      const std::string path = dir_.Sub("tmp/" + name + ext);
+      (*results)[name + ext] = testing_support::FileExists(path) ? ReadFile(path) : "(none)";
+    }
+  }
+
+  Results CompileEachInAProcess(const std::vector<std::string>& env = {}) const {
+    Results results;
+    for (const auto& level : kLevels) {
+      for (const auto& s : level) {
+        auto r = testing_support::Run({Mosy(), "-o", Defs(s.name), Source(s.name)}, env,
+                                      dir_.Sub("tmp"));
+        Collect(s.name, r.exit_code, &results);
+      }
+    }
+    return results;
+  }
+
+  // As the tool does: the modules of a level at once, each that compiled joining the
+  // session before the next level.
+  Results CompileWithServer() const {
+    Results results;
+    MosyServer server;
+    int sys_error = 0;
+    EXPECT_EQ(server.Start(Mosy(), dir_.Sub("tmp"), &sys_error), 0);
+    for (const auto& level : kLevels) {
+      std::vector<int> ids;
+      for (const auto& s : level) {
+        ids.push_back(server.Compile(dir_.Sub("tmp"), Defs(s.name), Source(s.name)));
+      }
+      for (std::size_t i = 0; i < level.size(); ++i) {
+        int code = -1;
+        bool may_join = false;
+        EXPECT_TRUE(server.Wait(ids[i], &code, &may_join)) << level[i].name;
+        Collect(level[i].name, code, &results);
+        if ((code == 0 || code == 8) && may_join) server.Join(Source(level[i].name));
+      }
+    }
+    return results;
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(MosyServerTest, GivesWhatOneProcessPerModuleGives) {
+  const Results alone = CompileEachInAProcess();
+  // The cases the comparison is about: a warning of an imported module that the importer's
+  // log repeats, and an imported module's errors quoted to explain a failure.
+  EXPECT_EQ(alone.at("BASE-MIB"), "8");
+  EXPECT_EQ(alone.at("BROKEN-MIB"), "1");
+  EXPECT_EQ(alone.at("USES-BROKEN-MIB"), "1");
+  EXPECT_NE(alone.at("USES-BROKEN-MIB.err").find("BROKEN-MIB.my:"), std::string::npos);
+  EXPECT_NE(alone.at("TOP-MIB.log").find("BASE-MIB.my:"), std::string::npos);
+  EXPECT_EQ(alone.at("TOP-MIB"), "0");
+  const Results served = CompileWithServer();
+  for (const auto& [key, text] : alone) EXPECT_EQ(served.at(key), text) << key;
+}
+
+TEST_F(MosyServerTest, ACompileThatDiesCostsThatModuleOnly) {
+  ::setenv("KVQO_TEST_CRASH_MODULE", "MID-MIB", 1);
+  const Results alone = CompileEachInAProcess({"KVQO_TEST_CRASH_MODULE=MID-MIB"});
+  const Results served = CompileWithServer();
+  ::unsetenv("KVQO_TEST_CRASH_MODULE");
+  EXPECT_EQ(served.at("MID-MIB"), "137");  // killed by SIGKILL
+  EXPECT_EQ(served.at("TOP-MIB"), "0");
+  for (const auto& [key, text] : alone) EXPECT_EQ(served.at(key), text) << key;
+}
+
+TEST_F(MosyServerTest, ProgramsThatAreNoServer) {
+  // One that knows only the compile of one module, and one that greets and goes away.
+  const std::string refuses = dir_.Sub("refuses");
+  const std::string leaves = dir_.Sub("leaves");
+  WriteFile(refuses, "#!/bin/sh\nexit 6\n");
+  WriteFile(leaves, "#!/bin/sh\necho 'mosy compile server' >&3\nexit 0\n");
+  for (const std::string& p : {refuses, leaves}) {
+    ASSERT_EQ(testing_support::Run({"/bin/chmod", "755", p}).exit_code, 0);
+  }
+  MosyServer server;
+  int sys_error = -1;
+  EXPECT_EQ(server.Start(refuses, dir_.Sub("tmp"), &sys_error), kCompileServerRefused);
+  EXPECT_FALSE(server.running());
+  EXPECT_EQ(server.Compile(dir_.Sub("tmp"), Defs("BASE-MIB"), Source("BASE-MIB")), 0);
+
+  ASSERT_EQ(server.Start(leaves, dir_.Sub("tmp"), &sys_error), 0);
+  int id = server.Compile(dir_.Sub("tmp"), Defs("BASE-MIB"), Source("BASE-MIB"));
+  int code = -1;
+  bool may_join = true;
+  EXPECT_FALSE(id != 0 && server.Wait(id, &code, &may_join));
+  EXPECT_FALSE(server.running());
+}
+
+}  // namespace

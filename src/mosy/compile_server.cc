@@ -1,0 +1,116 @@
+#include "mosy/compile_server.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mosy/mosy.h"
+#include "platform/platform.h"
+#include "tables/compile_server_protocol.h"
+
+namespace mosy {
+namespace {
+
+struct Child {
+  std::string id;
+  platform::Process process;
+  platform::Channel report;
+  std::string said;  // what the child sent before it ended
+};
+
+// Takes the fields of one complete request off the front of `input`; false when it holds
+// no complete request yet.
+bool NextRequest(std::string* input, std::vector<std::string>* fields) {
+  fields->clear();
+  std::size_t pos = 0;
+  std::size_t want = 1;
+  while (fields->size() < want) {
+    std::size_t end = input->find('\0', pos);
+    if (end == std::string::npos) return false;
+    fields->push_back(input->substr(pos, end - pos));
+    pos = end + 1;
+    if (fields->size() == 1) want = fields->front() == "C" ? 5 : fields->front() == "L" ? 2 : 1;
+  }
+  input->erase(0, pos);
+  return true;
+}
+
+}  // namespace
+
+int RunCompileServer(const std::string& program_path) {
+  platform::Channel channel(platform::kChannelDescriptor);
+  Session session;
+  std::vector<std::unique_ptr<Child>> children;
+  std::string input;
+  bool serving = true;
+  bool answering = true;
+
+  if (channel.Send(std::string(tables::kServerGreeting) + "\n") != 0) return 1;
+  auto answer = [&](const Child& c, int code) {
+    if (!answering) return;
+    std::string line = "D " + c.id + " " + std::to_string(code) + " " +
+                       (c.said.find('j') != std::string::npos ? "j" : "-") + "\n";
+    if (channel.Send(line) != 0) answering = false;
+  };
+
+  while (serving || !children.empty()) {
+    std::vector<const platform::Channel*> watched;
+    for (const auto& c : children) watched.push_back(&c->report);
+    if (serving) watched.push_back(&channel);
+    std::vector<bool> ready;
+    if (platform::WaitReadable(watched, &ready) != 0) return 1;
+
+    // Compiles that ended are answered before new requests are read.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      Child& c = *children[i];
+      if (ready[i] && c.report.Receive(&c.said) <= 0) {
+        int code = 0;
+        int sys_error = 0;
+        if (platform::WaitProcess(c.process, &code, &sys_error) != 0) code = 255;
+        answer(c, code);
+        continue;
+      }
+      children[kept++] = std::move(children[i]);
+    }
+    children.resize(kept);
+    if (serving && ready.back()) {
+      if (channel.Receive(&input) <= 0) serving = false;
+      std::vector<std::string> f;
+      while (serving && NextRequest(&input, &f)) {
+        if (f[0] == "C") {
+          auto c = std::make_unique<Child>();
+          c->id = f[1];
+          const std::string defs = f[3];
+          const std::string source = f[4];
+          PrepareSession(&session, source, program_path);
+          int sys_error = 0;
+          int r = platform::ForkChild(
+              f[2],
+              [&](platform::Channel& report) {
+                bool may_join = false;
+                int code = RunMosy({"-o", defs, source}, program_path, &session, &may_join);
+                if (may_join) report.Send("j");
+                return code;
+              },
+              &c->process, &c->report, &sys_error);
+          if (r != 0) {
+            std::fprintf(stderr, "mosy: cannot start the compile of %s (errno %d)\n",
+                         source.c_str(), sys_error);
+            answer(*c, kExitStartFailure);
+            continue;
+          }
+          children.push_back(std::move(c));
+        } else if (f[0] == "L") {
+          JoinSession(&session, f[1], program_path);
+        } else {
+          serving = false;
+        }
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace mosy

@@ -1,0 +1,20 @@
+// What the tool and mosy's compile server say to each other over their channel.
+//
+// The server greets with the line kServerGreeting. Requests are fields, each ended by a
+// NUL byte:
+//   "C" <id> <directory> <defs> <source>  compile <source> into <defs> in <directory>
+//   "L" <source>                          load the module of <source> into the session
+// Each compile is answered, when its process has ended, by one line:
+//   "D <id> <exit code> <j|->"  where "j" says that the module may join the session.
+#ifndef KVQO_TABLES_COMPILE_SERVER_PROTOCOL_H_
+#define KVQO_TABLES_COMPILE_SERVER_PROTOCOL_H_
+
+namespace tables {
+
+// mosy's argument that starts it as a compile server.
+inline constexpr const char* kServerOption = "--server";
+inline constexpr const char* kServerGreeting = "mosy compile server";
+
+}  // namespace tables
+
+#endif  // KVQO_TABLES_COMPILE_SERVER_PROTOCOL_H_

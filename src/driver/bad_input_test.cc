@@ -369,7 +369,9 @@ class StandInCompilerTest : public BadInputTest {
               "noisy) head -c 3000000 /dev/zero | tr '\\0' e | tee \"$name.err\" >&2;"
               " head -c 3000000 /dev/zero | tr '\\0' o; exit 1 ;;\n"
               "silent) exit 1 ;;\n"
-              "gate) echo start >>\"$TRACE\"; while [ ! -e \"$GATE\" ]; do sleep 0.02; done;"
+              "gate) echo start >>\"$TRACE\";"
+              // A compiler whose test has ended (its folder gone) stops waiting too.
+              " while [ ! -e \"$GATE\" ] && [ -d \"${GATE%/*}\" ]; do sleep 0.02; done;"
               " echo end >>\"$TRACE\"; exit 1 ;;\n"
               "esac\n"
               "exit 6\n");

@@ -67,8 +67,8 @@ std::size_t LastSeparator(const std::string& path) {
 int ListDirectory(const std::string& dir, const std::string& pattern, std::vector<DirEntry>* out) {
   out->clear();
   WIN32_FIND_DATAA data;
-  const std::string spec = JoinPath(dir, pattern);
-  HANDLE h = ::FindFirstFileA(spec.c_str(), &data);
+  const std::string search = JoinPath(dir, pattern);
+  HANDLE h = ::FindFirstFileA(search.c_str(), &data);
   if (h == INVALID_HANDLE_VALUE) return LastErrorOr(kErrFileNotFound);
   do {
     DirEntry entry;

@@ -65,6 +65,19 @@ int ReadCompilerReport(const std::string& path, std::string* text) {
   return 0;
 }
 
+// Starts the compiler as a process of its own on the module of `c`, in the scratch
+// directory. Returns 0, or the start failure's code with the reason in error_text.
+int StartCompilerProcess(MosyCompile* c, char* error_text) {
+  int sys_error = 0;
+  int r = KvMibExExecInDir(CompilerProgram(), {"-o", c->compiler_output, c->source},
+                           CompileScratchDir(), &c->process, &sys_error);
+  if (r != 0) {
+    SetErrorText(error_text, StrFormat("KvMibExExecInDir(mosy_v2) error (%d:%d)", r, sys_error));
+    LogError("KvMibExMosyV2::KvMibExExecInDir(mosy_v2) error (%d:%d)", r, sys_error);
+  }
+  return r;
+}
+
 bool TooLong(const std::string& path) {
   return path.size() > platform::MaxPathLength();
 }
@@ -95,6 +108,14 @@ int KvMibExWait(const platform::Process& process, int* exit_code, int* sys_error
   }
   if (exit_code != nullptr) *exit_code = code;
   return 0;
+}
+
+std::string CompilerProgram() {
+  return StrFormat("%s%cmosy%s", ProgramDir.c_str(), kSep, platform::kProgramSuffix);
+}
+
+std::string CompileScratchDir() {
+  return StrFormat("%s%ctmp", WorkDir.c_str(), kSep);
 }
 
 std::string ModuleBaseName(const std::string& path) {
@@ -154,7 +175,7 @@ int KvMibExMosyV2Start(const char* source, const char* defs_path, char* error_te
   MosyCompile& c = *compile;
   c = MosyCompile();
   c.name = name;
-  const std::string scratch = StrFormat("%s%ctmp", WorkDir.c_str(), kSep);
+  const std::string scratch = CompileScratchDir();
   const std::string& compiler_output = c.compiler_output =
       StrFormat("%s%c%s.DEFS", scratch.c_str(), kSep, name.c_str());
   const std::string& conversion_output = c.conversion_output =
@@ -167,8 +188,7 @@ int KvMibExMosyV2Start(const char* source, const char* defs_path, char* error_te
       StrFormat("%s%c%s.MIB", WorkDir.c_str(), kSep, name.c_str());
   const std::string& installed_rfc1155 = c.installed_rfc1155 =
       StrFormat("%s%c..%cmib%cRFC1155.DEFS", ProgramDir.c_str(), kSep, kSep, kSep);
-  const std::string program =
-      StrFormat("%s%cmosy%s", ProgramDir.c_str(), kSep, platform::kProgramSuffix);
+  const std::string program = CompilerProgram();
   c.source = source;
   for (const std::string* path : {&compiler_output, &conversion_output, &report, &final_defs,
                                   &final_mib, &installed_rfc1155, &program}) {
@@ -198,14 +218,7 @@ int KvMibExMosyV2Start(const char* source, const char* defs_path, char* error_te
       return kCompileOk;
     }
   }
-  int sys_error = 0;
-  int r =
-      KvMibExExecInDir(program, {"-o", compiler_output, source}, scratch, &c.process, &sys_error);
-  if (r != 0) {
-    SetErrorText(error_text, StrFormat("KvMibExExecInDir(mosy_v2) error (%d:%d)", r, sys_error));
-    LogError("KvMibExMosyV2::KvMibExExecInDir(mosy_v2) error (%d:%d)", r, sys_error);
-    return r;
-  }
+  if (int r = StartCompilerProcess(&c, error_text); r != 0) return r;
   LogTrace("KvMibExMosyV2::mosy_v2 pid = %d", c.process.pid);
   c.running = true;
   return kCompileOk;
@@ -231,14 +244,7 @@ int KvMibExMosyV2Finish(MosyCompile* compile, char* error_text, char* load_trace
     // its own.
     LogTrace("KvMibExMosyV2::mosy_v2 server lost, compile = %d", c.server_id);
     c.server = nullptr;
-    const std::string scratch = platform::DirectoryPart(compiler_output);
-    const std::string program = StrFormat("%s%cmosy", ProgramDir.c_str(), kSep);
-    r = KvMibExExecInDir(program, {"-o", compiler_output, source}, scratch, &c.process, &sys_error);
-    if (r != 0) {
-      SetErrorText(error_text, StrFormat("KvMibExExecInDir(mosy_v2) error (%d:%d)", r, sys_error));
-      LogError("KvMibExMosyV2::KvMibExExecInDir(mosy_v2) error (%d:%d)", r, sys_error);
-      return r;
-    }
+    if (int start = StartCompilerProcess(&c, error_text); start != 0) return start;
   }
   if (c.server == nullptr) r = KvMibExWait(c.process, &exit_code, &sys_error);
   if (r != 0) {

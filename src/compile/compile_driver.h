@@ -58,6 +58,11 @@ int KvMibExExecInDir(const std::string& program, const std::vector<std::string>&
 // are set to 0 first when given.
 int KvMibExWait(const platform::Process& process, int* exit_code, int* sys_error);
 
+// The compiler, <ProgramDir>/mosy (mosy.exe on Windows), and the scratch directory it runs
+// in, <WorkDir>/tmp.
+std::string CompilerProgram();
+std::string CompileScratchDir();
+
 // The module's base name: the text after the last separator, cut at its last ".", and
 // upper-cased unless it holds the escape character or a byte above 0x80.
 std::string ModuleBaseName(const std::string& path);

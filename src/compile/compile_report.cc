@@ -127,22 +127,20 @@ int CreateCompileOrderFile(const CompileOrderArray& array, const WorkingMap& map
     int result = kCompileOk;
   };
   std::deque<Slot> slots;
-  // One compile server for the run, unless each module is to have a compiler process of
-  // its own; without a server, each module has one too.
   // Only a module that another one imports is worth the server's keeping it loaded.
   std::set<std::string> imported;
   for (const auto& [name, info] : theMibChktbl.m_mapMibInfo) {
     imported.insert(info.m_lstImport.begin(), info.m_lstImport.end());
   }
+  // One compile server for the run, started with the first compile, unless each module is
+  // to have a compiler process of its own; without a server, each module has one too.
   MosyServer server;
   bool server_tried = NoCompileServer != 0;
   auto compile_server = [&]() -> MosyServer* {
     if (!server_tried) {
       server_tried = true;
       int sys_error = 0;
-      const std::string program = StrFormat("%s%cmosy", ProgramDir.c_str(), platform::kPathSep);
-      const std::string scratch = StrFormat("%s%ctmp", WorkDir.c_str(), platform::kPathSep);
-      if (int r = server.Start(program, scratch, &sys_error); r != 0) {
+      if (int r = server.Start(CompilerProgram(), CompileScratchDir(), &sys_error); r != 0) {
         LogError("CreateCompileOrderFile::compile server error (%d:%d)", r, sys_error);
       }
     }

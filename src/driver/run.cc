@@ -9,6 +9,7 @@
 #include "base/run_state.h"
 #include "catalog/catalogue.h"
 #include "catalog/ordering.h"
+#include "compile/compile_driver.h"
 #include "compile/compile_report.h"
 #include "driver/driver.h"
 #include "driver/help.h"
@@ -80,7 +81,7 @@ int PrepareDirectories() {
                      "Failed to create Work directory. ( directory = %s )")) {
     return 0;
   }
-  const std::string tmp = WorkDir + platform::kPathSep + "tmp";
+  const std::string tmp = CompileScratchDir();
   if (tmp.size() > platform::MaxPathLength()) {
     return DirectoryFailure("Work directory path is too long. ( directory = %s )", WorkDir);
   }

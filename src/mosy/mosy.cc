@@ -325,17 +325,16 @@ class Compile {
     FileRecords records;
     records.earlier = &session_->files;
     live_files_ = session_->recorder.TakeNewFiles();
-    const std::vector<std::shared_ptr<FileParse>>& parsed = live_files_;
-    for (const auto& f : parsed) records.own.emplace(f->path, f);
-    if (parsed.empty() || parsed.front()->path != load_) return false;
-    const FileParse& root = *parsed.front();
+    for (const auto& f : live_files_) records.own.emplace(f->path, f);
+    if (live_files_.empty() || live_files_.front()->path != load_) return false;
+    const FileParse& root = *live_files_.front();
     if (!root.module.empty() && session_->recorder.PathOfModule(root.module) != load_) return false;
     if (!FreshLoad(root, records, diagnostics, &fresh_files_)) return false;
     *module = loaded ? smiGetModule(loaded) : nullptr;
     // What a later load of this module in the server parses is what this load parsed:
     // it may join the session only when none of that is broken.
     may_join_session_ = true;
-    for (const auto& f : parsed) {
+    for (const auto& f : live_files_) {
       for (const ParseEvent& e : f->events) {
         if (!e.named && WhatItBreaks(e.diagnostic.tag, e.diagnostic.severity) == Breaks::kModule)
           may_join_session_ = false;
@@ -525,10 +524,6 @@ int RunMosy(const std::vector<std::string>& args, const std::string& program_pat
   }
   return code;
 }
-
-}  // namespace mosy
-
-namespace mosy {
 
 std::string ImportSearchPath(const std::string& source, const std::string& program_path) {
   std::vector<std::string> skipped;

@@ -57,6 +57,11 @@ int ErrnoOr(int fallback) {
   return errno != 0 ? errno : fallback;
 }
 
+void ReportOpenFailure(const std::string& path, int err, const char* file, int line) {
+  SetRunFailure(kRunFileOpen, "file=%s, err=%d", path.c_str(), err);
+  PrintDiag("fopen File = %s errno = %d FILE = %s LINE = %d", path.c_str(), err, file, line);
+}
+
 void PrintError(const std::string& text) {
   if (ActiveProgressLine != nullptr) ActiveProgressLine->Clear();
   std::fprintf(stderr, "%s\n", text.c_str());

@@ -25,6 +25,10 @@ void PrintDiag(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Sets RunState and ResultDetail (cut at 4095 characters).
 void SetRunFailure(int state, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// A file that cannot be opened ends the run: RunState 3 with the file and the error, and
+// the diagnostic line naming where in the source it happened (KVQO_HERE).
+void ReportOpenFailure(const std::string& path, int err, const char* file, int line);
+
 // errno, or `fallback` when a failed call left it 0 (a short fwrite, a flush of a stream
 // whose error came earlier).
 int ErrnoOr(int fallback);

@@ -191,9 +191,7 @@ int LoadMibInfoFromOutputDirMibFile() {
     FILE* fp = std::fopen(path.c_str(), "rb");
     if (fp == nullptr) {
       int open_err = errno;
-      SetRunFailure(kRunFileOpen, "file=%s, err=%d", path.c_str(), open_err);
-      PrintDiag("fopen File = %s errno = %d FILE = %s LINE = %d", path.c_str(), open_err,
-                KVQO_HERE);
+      ReportOpenFailure(path, open_err, KVQO_HERE);
       return 0;
     }
     // The key is the file's base name. A name without a usable base name (no ".", an

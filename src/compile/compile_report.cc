@@ -35,8 +35,7 @@ int AppendErrorBlock(const std::string& err_file, const std::string& name, const
   FILE* fp = std::fopen(err_file.c_str(), "ab");
   if (fp == nullptr) {
     int e = ErrnoOr(EIO);
-    SetRunFailure(kRunFileOpen, "file=%s, err=%d", err_file.c_str(), e);
-    PrintDiag("fopen File = %s errno = %d FILE = %s LINE = %d", err_file.c_str(), e, KVQO_HERE);
+    ReportOpenFailure(err_file, e, KVQO_HERE);
     return 0;
   }
   std::fprintf(fp, "[%s]\r\n", name.c_str());
@@ -103,8 +102,7 @@ int CreateCompileOrderFile(const CompileOrderArray& array, const WorkingMap& map
   FILE* report = std::fopen(log_file.c_str(), "a");
   if (report == nullptr) {
     int e = errno;
-    SetRunFailure(kRunFileOpen, "file=%s, err=%d", log_file.c_str(), e);
-    PrintDiag("fopen File = %s errno = %d FILE = %s LINE = %d", log_file.c_str(), e, KVQO_HERE);
+    ReportOpenFailure(log_file, e, KVQO_HERE);
     return 0;
   }
   RemoveEarlierResults(array, map);

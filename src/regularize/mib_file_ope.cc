@@ -65,11 +65,6 @@ int CMibFileOpe::ReplaceByCopy(const std::string& from, const std::string& targe
   return err;
 }
 
-void CMibFileOpe::ReportOpenFailure(const std::string& path, int err, const char* file, int line) {
-  SetRunFailure(kRunFileOpen, "file=%s, err=%d", path.c_str(), err);
-  PrintDiag("fopen File = %s errno = %d FILE = %s LINE = %d", path.c_str(), err, file, line);
-}
-
 void CMibFileOpe::ReportCopyFailure(const std::string& from, const std::string& to, int err,
                                     const char* file, int line) {
   SetRunFailure(kRunFileCopy, "from=%s,to=%s,err=%u", from.c_str(), to.c_str(),

@@ -42,9 +42,6 @@ class CMibFileOpe {
   // Appends `record` to mib.log. Nonzero on success; RunState 3 when the file cannot be
   // opened or written.
   static int AppendToLog(const std::string& record);
-  // RunState 3 for a file that cannot be opened, with the diagnostic naming the
-  // reporting site.
-  static void ReportOpenFailure(const std::string& path, int err, const char* file, int line);
   // RunState 8 for a copy that failed.
   static void ReportCopyFailure(const std::string& from, const std::string& to, int err,
                                 const char* file, int line);

@@ -197,8 +197,7 @@ int CollectModuleNames(const std::string& path, std::vector<std::string>* names,
   FILE* fp = std::fopen(path.c_str(), "rb");
   if (fp == nullptr) {
     int err = errno;
-    SetRunFailure(kRunFileOpen, "file=%s, err=%d", path.c_str(), err);
-    PrintDiag("fopen File = %s errno = %d FILE = %s LINE = %d", path.c_str(), err, KVQO_HERE);
+    ReportOpenFailure(path, err, KVQO_HERE);
     return 0;
   }
   while (names->size() < max_names) {

@@ -122,13 +122,7 @@ bool SplitCompilerLine(const std::string& line, Diagnostic* d) {
 
 std::vector<Diagnostic> ParseDiagnostics(const std::string& text) {
   std::vector<Diagnostic> out;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
-    pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (const std::string& line : platform::TextLines(text)) {
     if (line.empty()) continue;
     Diagnostic d;
     if (SplitCompilerLine(line, &d)) {

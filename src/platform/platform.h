@@ -79,6 +79,9 @@ std::string StripExtension(const std::string& name);
 // `name` with the ASCII letters a-z in upper case, every other byte as it is.
 std::string AsciiUpper(std::string name);
 
+// The lines of a text, each without its LF or CR LF; a last line needs no line end.
+std::vector<std::string> TextLines(const std::string& text);
+
 struct DirEntry {
   std::string name;
   bool is_dir = false;

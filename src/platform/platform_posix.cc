@@ -357,13 +357,7 @@ int OpenRegistryKey(const std::string& key, RegKey* handle) {
   if (!ok) return kErrFileNotFound;
   const std::string wanted = Lower("HKEY_LOCAL_MACHINE\\" + key);
   bool header_seen = false, in_key = false, found = false;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
-    pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (std::string line : TextLines(text)) {
     std::size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos) continue;
     line.erase(0, first);

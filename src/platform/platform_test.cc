@@ -44,6 +44,14 @@ TEST(FullPathTest, FoldsLexically) {
   EXPECT_FALSE(platform::FullPath("/" + std::string(platform::MaxPathLength() + 1, 'a'), &out));
 }
 
+TEST(TextLinesTest, LineEnds) {
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(platform::TextLines(""), Lines{});
+  EXPECT_EQ(platform::TextLines("a\nb\r\n\nc"), (Lines{"a", "b", "", "c"}));
+  EXPECT_EQ(platform::TextLines("a\r\n"), Lines{"a"});
+  EXPECT_EQ(platform::TextLines("a\rb\n"), Lines{"a\rb"});  // a CR alone ends no line
+}
+
 TEST(ListDirectoryTest, SortedByBytesWithPatterns) {
   TempDir t;
   for (const char* n : {"b.DEFS", "B.DEFS", "a.defs", "_x", "z.DEFS"}) WriteFile(t.Sub(n), "");

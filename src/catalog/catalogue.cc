@@ -118,7 +118,7 @@ int ReadImports(FILE* fp, std::vector<std::string>* imports, bool* clause_found)
     std::size_t len = 0;
     previous[0] = '\0';
     for (;;) {
-      int c = static_cast<unsigned char>(std::getc(fp));
+      int c = static_cast<unsigned char>(platform::ReadStreamByte(fp));
       if (c == kEndOfInput) break;  // no semicolon before the end of the file
       if (IsImportDelimiter(c)) {
         if (len == 0) {

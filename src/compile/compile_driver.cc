@@ -337,11 +337,19 @@ int KvMibExMosyV2Finish(MosyCompile* compile, char* error_text, char* load_trace
     }
     return true;
   };
+  // The conversions that follow keep their listing of the work directory: they are told
+  // what comes and goes there.
+  auto note = [](const std::string& path, bool added) {
+    NoteDefsDirChange(WorkDir, platform::FileNamePart(path), added);
+  };
   if (!move(compiler_output, final_defs)) return kCompileFileError;
+  note(final_defs, true);
   if (!rfc1155 && !move(conversion_output, final_mib)) {
     platform::RemoveFile(final_defs);
+    note(final_defs, false);
     return kCompileFileError;
   }
+  if (!rfc1155) note(final_mib, true);
   platform::RemoveFile(compiler_output);
   platform::RemoveFile(conversion_output);
   if (c.server != nullptr && c.may_join && c.imported) c.server->Join(c.source);

@@ -106,6 +106,13 @@ int CreateCompileOrderFile(const CompileOrderArray& array, const WorkingMap& map
     return 0;
   }
   RemoveEarlierResults(array, map);
+  // From here on, this loop is the only writer of the work directory (the run holds its
+  // lock), and it reports each result it moves there: the conversions need not list the
+  // directory again for each module.
+  struct KeptListing {
+    KeptListing() { KeepDefsListing(WorkDir); }
+    ~KeptListing() { KeepDefsListing(""); }
+  } kept_listing;
 
   // Result file name (upper-cased) -> the module that has it in this run.
   std::map<std::string, std::string> result_owner;
@@ -117,14 +124,30 @@ int CreateCompileOrderFile(const CompileOrderArray& array, const WorkingMap& map
   // every result are what one compile at a time gives. The -d trace keeps one module's
   // lines together only one at a time.
   const std::size_t jobs = DebugMode ? 1 : static_cast<std::size_t>(std::max(1, CompileJobs));
+  // A compile server runs `jobs` compiles at once and keeps the rest waiting, so more may be
+  // handed over: the compilers go on while this process converts and reports.
+  constexpr std::size_t kServerWindowPerJob = 4;
   struct Slot {
     std::string name;
-    std::vector<char> message = std::vector<char>(kErrorTextSize);
-    std::vector<char> load_trace = std::vector<char>(kLoadTraceSize);
+    std::vector<char> message;
+    std::vector<char> load_trace;
     MosyCompile compile;
     int result = kCompileOk;
   };
   std::deque<Slot> slots;
+  // The buffers of finished slots serve the next ones, which saves clearing them afresh.
+  std::vector<std::vector<char>> spare_buffers;
+  auto buffer = [&](std::size_t size) {
+    std::vector<char> b;
+    if (!spare_buffers.empty() && spare_buffers.back().size() == size) {
+      b = std::move(spare_buffers.back());
+      spare_buffers.pop_back();
+      b[0] = '\0';
+    } else {
+      b.assign(size, '\0');
+    }
+    return b;
+  };
   // Only a module that another one imports is worth the server's keeping it loaded.
   std::set<std::string> imported;
   for (const auto& [name, info] : theMibChktbl.m_mapMibInfo) {
@@ -138,7 +161,9 @@ int CreateCompileOrderFile(const CompileOrderArray& array, const WorkingMap& map
     if (!server_tried) {
       server_tried = true;
       int sys_error = 0;
-      if (int r = server.Start(CompilerProgram(), CompileScratchDir(), &sys_error); r != 0) {
+      if (int r = server.Start(CompilerProgram(), CompileScratchDir(), static_cast<int>(jobs),
+                               &sys_error);
+          r != 0) {
         LogError("CreateCompileOrderFile::compile server error (%d:%d)", r, sys_error);
       }
     }
@@ -170,6 +195,8 @@ int CreateCompileOrderFile(const CompileOrderArray& array, const WorkingMap& map
         observer->OnModuleDone(slot.name, slot.result == kCompileOk, warnings, slot.message.data());
       }
     }
+    spare_buffers.push_back(std::move(slot.message));
+    spare_buffers.push_back(std::move(slot.load_trace));
     slots.pop_front();
   };
 
@@ -178,10 +205,13 @@ int CreateCompileOrderFile(const CompileOrderArray& array, const WorkingMap& map
     ++level_number;
     WriteSectionHeader(report, StrFormat("Compile No.%d", level_number));
     for (const std::string& name : level) {
-      while (ok && slots.size() >= jobs) finish_first();
+      const std::size_t window = server.running() && !DebugMode ? jobs * kServerWindowPerJob : jobs;
+      while (ok && slots.size() >= window) finish_first();
       if (!ok) break;
       Slot& slot = slots.emplace_back();
       slot.name = name;
+      slot.message = buffer(kErrorTextSize);
+      slot.load_trace = buffer(kLoadTraceSize);
       if (observer != nullptr) {
         observer->OnModuleStart(level_number, levels, ++module_number, modules, name);
       }

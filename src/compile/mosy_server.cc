@@ -10,10 +10,12 @@ MosyServer::~MosyServer() {
   Stop();
 }
 
-int MosyServer::Start(const std::string& program, const std::string& directory, int* sys_error) {
+int MosyServer::Start(const std::string& program, const std::string& directory, int jobs,
+                      int* sys_error) {
   Stop();
-  int r = platform::StartProcessWithChannel(program, {tables::kServerOption}, directory, &process_,
-                                            &channel_, sys_error);
+  int r = platform::StartProcessWithChannel(
+      program, {tables::kServerOption, tables::kServerJobsOption, std::to_string(jobs)}, directory,
+      &process_, &channel_, sys_error);
   started_ = r == 0;
   if (r != 0) return r;
   // A compiler that does not greet as a server (one that knows only the compile of one

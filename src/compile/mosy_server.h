@@ -19,9 +19,10 @@ class MosyServer {
   MosyServer(const MosyServer&) = delete;
   MosyServer& operator=(const MosyServer&) = delete;
 
-  // Starts `program` as a server in `directory`. Returns 0; -9 with errno when it cannot
-  // be started; kCompileServerRefused when it does not answer as a server.
-  int Start(const std::string& program, const std::string& directory, int* sys_error);
+  // Starts `program` as a server in `directory`, running at most `jobs` compiles at once.
+  // Returns 0; -9 with errno when it cannot be started; kCompileServerRefused when it does
+  // not answer as a server.
+  int Start(const std::string& program, const std::string& directory, int jobs, int* sys_error);
   bool running() const { return channel_.open(); }
 
   // Hands over the compile of `source` into `defs`, run in `directory`. Returns its id, or

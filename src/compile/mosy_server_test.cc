@@ -102,13 +102,13 @@ class MosyServerTest : public ::testing::Test {
     return results;
   }
 
-  // As the tool does: the modules of a level at once, each that compiled joining the
-  // session before the next level.
-  Results CompileWithServer() const {
+  // As the tool does: the modules of a level handed over at once, the server running
+  // `jobs` of them at a time, each that compiled joining the session before the next level.
+  Results CompileWithServer(int jobs = 2) const {
     Results results;
     MosyServer server;
     int sys_error = 0;
-    EXPECT_EQ(server.Start(Mosy(), dir_.Sub("tmp"), &sys_error), 0);
+    EXPECT_EQ(server.Start(Mosy(), dir_.Sub("tmp"), jobs, &sys_error), 0);
     for (const auto& level : kLevels) {
       std::vector<int> ids;
       for (const auto& s : level) {
@@ -138,8 +138,11 @@ TEST_F(MosyServerTest, GivesWhatOneProcessPerModuleGives) {
   EXPECT_NE(alone.at("USES-BROKEN-MIB.err").find("BROKEN-MIB.my:"), std::string::npos);
   EXPECT_NE(alone.at("TOP-MIB.log").find("BASE-MIB.my:"), std::string::npos);
   EXPECT_EQ(alone.at("TOP-MIB"), "0");
-  const Results served = CompileWithServer();
-  for (const auto& [key, text] : alone) EXPECT_EQ(served.at(key), text) << key;
+  // One at a time, a join then arrives while the level's other compile waits its turn.
+  for (int jobs : {1, 2, 0}) {
+    const Results served = CompileWithServer(jobs);
+    for (const auto& [key, text] : alone) EXPECT_EQ(served.at(key), text) << key << " -j " << jobs;
+  }
 }
 
 TEST_F(MosyServerTest, ACompileThatDiesCostsThatModuleOnly) {
@@ -163,11 +166,11 @@ TEST_F(MosyServerTest, ProgramsThatAreNoServer) {
   }
   MosyServer server;
   int sys_error = -1;
-  EXPECT_EQ(server.Start(refuses, dir_.Sub("tmp"), &sys_error), kCompileServerRefused);
+  EXPECT_EQ(server.Start(refuses, dir_.Sub("tmp"), 2, &sys_error), kCompileServerRefused);
   EXPECT_FALSE(server.running());
   EXPECT_EQ(server.Compile(dir_.Sub("tmp"), Defs("BASE-MIB"), Source("BASE-MIB")), 0);
 
-  ASSERT_EQ(server.Start(leaves, dir_.Sub("tmp"), &sys_error), 0);
+  ASSERT_EQ(server.Start(leaves, dir_.Sub("tmp"), 2, &sys_error), 0);
   int id = server.Compile(dir_.Sub("tmp"), Defs("BASE-MIB"), Source("BASE-MIB"));
   int code = -1;
   bool may_join = true;

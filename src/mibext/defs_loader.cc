@@ -37,23 +37,33 @@ std::string FoldCase(std::string_view s) {
   return out;
 }
 
-const DefsDirListing& GetListing(const std::string& dir) {
-  MibExConversionState& st = MibExState();
-  auto it = st.listings.find(dir);
-  if (it != st.listings.end()) return it->second;
-  DefsDirListing listing;
+void ReadListing(const std::string& dir, DefsDirListing* listing) {
+  *listing = DefsDirListing();
   std::vector<platform::DirEntry> entries;
   int e = platform::ListDirectory(dir, "*.*", &entries);
   if (e != 0) {
-    listing.error = e;
-  } else {
-    for (const platform::DirEntry& entry : entries) {
-      if (entry.is_dir) continue;
-      listing.names.insert(entry.name);
-      // Entries come in byte order, so the first of several case variants is kept.
-      listing.by_folded_name.try_emplace(FoldCase(entry.name), entry.name);
-    }
+    listing->error = e;
+    return;
   }
+  for (const platform::DirEntry& entry : entries) {
+    if (entry.is_dir) continue;
+    listing->names.insert(entry.name);
+    // Entries come in byte order, so the first of several case variants is kept.
+    listing->by_folded_name.try_emplace(FoldCase(entry.name), entry.name);
+  }
+}
+
+const DefsDirListing& GetListing(const std::string& dir) {
+  MibExConversionState& st = MibExState();
+  if (!st.kept_dir.empty() && dir == st.kept_dir) {
+    if (!st.kept_listed) ReadListing(dir, &st.kept_listing);
+    st.kept_listed = true;
+    return st.kept_listing;
+  }
+  auto it = st.listings.find(dir);
+  if (it != st.listings.end()) return it->second;
+  DefsDirListing listing;
+  ReadListing(dir, &listing);
   return st.listings.emplace(dir, std::move(listing)).first->second;
 }
 
@@ -106,18 +116,6 @@ void AppendTrace(char* trace, const std::string& path) {
   trace[len + n] = '\0';
 }
 
-// Reads the whole file into `text`. 0, or the error number.
-int ReadWholeFile(const std::string& path, std::string* text) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return errno != 0 ? errno : platform::kErrFileNotFound;
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) text->append(buffer, n);
-  int err = std::ferror(f) ? (errno != 0 ? errno : EIO) : 0;
-  std::fclose(f);
-  return err;
-}
-
 // Starts loading `path`: 1 when it was loaded before, 2 with `*frame` ready to read, 0 on
 // failure.
 int OpenDefs(const std::string& path, ConvertErrorInfo* info, char* load_trace,
@@ -128,7 +126,7 @@ int OpenDefs(const std::string& path, ConvertErrorInfo* info, char* load_trace,
   int err = 0;
   errno = 0;
   try {
-    err = f ? ReadWholeFile(path, &f->text) : ENOMEM;
+    err = f ? platform::ReadWholeFile(path, &f->text) : ENOMEM;
   } catch (const std::bad_alloc&) {
     err = ENOMEM;
   }
@@ -193,6 +191,31 @@ void SetDefsSearchDirs(const std::string& mib_dir, const std::string& work_dir) 
   st.mib_dir = mib_dir;
   st.work_dir = work_dir;
   st.listings.clear();
+}
+
+void KeepDefsListing(const std::string& dir) {
+  MibExConversionState& st = MibExState();
+  st.kept_dir = dir;
+  st.kept_listed = false;
+  st.kept_listing = DefsDirListing();
+}
+
+void NoteDefsDirChange(const std::string& dir, const std::string& name, bool added) {
+  MibExConversionState& st = MibExState();
+  if (st.kept_dir.empty() || !st.kept_listed || dir != st.kept_dir) return;
+  DefsDirListing& listing = st.kept_listing;
+  if (!added || listing.error != 0) {
+    // Read again when next needed: a removed name may have hidden another case variant.
+    st.kept_listed = false;
+    return;
+  }
+  try {
+    listing.names.insert(name);
+    auto [it, inserted] = listing.by_folded_name.try_emplace(FoldCase(name), name);
+    if (!inserted && name < it->second) it->second = name;
+  } catch (const std::bad_alloc&) {
+    st.kept_listed = false;
+  }
 }
 
 void FreeLoadedDefs() {

@@ -55,7 +55,8 @@ void SnmpExFreeMib(ExMibRecord* records);
 
 // Sets the search directories for a new conversion and forgets earlier listings.
 void SetDefsSearchDirs(const std::string& mib_dir, const std::string& work_dir);
-// Empties the loaded-file list, the search directories and their listings.
+// Empties the loaded-file list, the search directories and their listings (all but a
+// kept one).
 void FreeLoadedDefs();
 
 #endif  // KVQO_MIBEXT_DEFS_LOADER_H_

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <utime.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -200,6 +201,44 @@ TEST(FindDefsFileTest, Results) {
   EXPECT_EQ(FindDefsFile(&mtime, dir.Sub("nodir"), "Mod.DEFS", &found), -14);
   FreeLoadedDefs();
 }
+
+#ifndef _WIN32
+// A kept listing answers for the names that only a listing finds (another case than as
+// written or upper case), which a case-insensitive file system never needs.
+TEST(FindDefsFileTest, KeptListingFollowsWhatItIsTold) {
+  TempDir dir;
+  const std::string work = dir.path();
+  std::uint32_t mtime = 0;
+  std::string found;
+  KeepDefsListing(work);
+  SetDefsSearchDirs("", work);
+  WriteFile(dir.Sub("Mod.DEFS"), "");
+  EXPECT_EQ(FindDefsFile(&mtime, work, "mod.defs", &found), 0);
+  EXPECT_EQ(found, dir.Sub("Mod.DEFS"));
+  FreeLoadedDefs();  // the end of a conversion keeps the listing
+
+  // Told: an added name sorting first among its case variants is the one found; a
+  // removed one is found no more.
+  WriteFile(dir.Sub("MoD.DEFS"), "");
+  NoteDefsDirChange(work, "MoD.DEFS", true);
+  EXPECT_EQ(FindDefsFile(&mtime, work, "mod.defs", &found), 0);
+  EXPECT_EQ(found, dir.Sub("MoD.DEFS"));
+  ASSERT_EQ(std::remove(dir.Sub("MoD.DEFS").c_str()), 0);
+  NoteDefsDirChange(work, "MoD.DEFS", false);
+  EXPECT_EQ(FindDefsFile(&mtime, work, "mod.defs", &found), 0);
+  EXPECT_EQ(found, dir.Sub("Mod.DEFS"));
+
+  // Untold, an added file stays out of the kept listing, until the directory is kept no
+  // more and listed afresh.
+  WriteFile(dir.Sub("Untold.DEFS"), "");
+  EXPECT_EQ(FindDefsFile(&mtime, work, "untold.defs", &found), -14);
+  KeepDefsListing("");
+  SetDefsSearchDirs("", work);
+  EXPECT_EQ(FindDefsFile(&mtime, work, "untold.defs", &found), 0);
+  EXPECT_EQ(found, dir.Sub("Untold.DEFS"));
+  FreeLoadedDefs();
+}
+#endif
 
 TEST(DecDefsFileTest, ZeroTimeCountsAsAbsent) {
   TempDir dir;

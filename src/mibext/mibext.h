@@ -22,6 +22,14 @@ struct ConvertErrorInfo {
 int KvMibExDfsToMib(ConvertErrorInfo* info, const char* defs_path, const char* mib_path,
                     char* load_trace, const std::string& mib_dir, const std::string& work_dir);
 
+// Keeps the conversions' listing of the search directory `dir` from one conversion to the
+// next, read when first needed, until the next call ("" keeps none). The caller is then
+// the directory's only writer and reports each file it adds there, or removes, with
+// NoteDefsDirChange.
+void KeepDefsListing(const std::string& dir);
+// The file `name` was added to `dir` (or removed from it, with `added` false).
+void NoteDefsDirChange(const std::string& dir, const std::string& name, bool added);
+
 struct MibTreeNode;
 // Writes the tree from `head` on as .MIB lines. 1, or 0 with `info` set.
 int SnmpMibTreeOutput(const char* mib_path, const MibTreeNode* head, ConvertErrorInfo* info);

@@ -19,7 +19,7 @@ struct LoadedDefsEntry {
   LoadedDefsEntry* next = nullptr;
 };
 
-// The regular files of one search directory, read once per conversion.
+// The regular files of one search directory, read once per conversion (or once while kept).
 struct DefsDirListing {
   int error = 0;  // listing error number, 0 when read
   std::unordered_set<std::string> names;
@@ -44,6 +44,12 @@ struct MibExConversionState {
   std::string mib_dir;
   std::string work_dir;
   std::map<std::string, DefsDirListing> listings;
+
+  // The one directory whose listing outlives a conversion, while its only writer reports
+  // every file it adds or removes there.
+  std::string kept_dir;
+  bool kept_listed = false;
+  DefsDirListing kept_listing;
 };
 
 MibExConversionState& MibExState();

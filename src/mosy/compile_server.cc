@@ -1,6 +1,7 @@
 #include "mosy/compile_server.h"
 
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,10 +39,12 @@ bool NextRequest(std::string* input, std::vector<std::string>* fields) {
 
 }  // namespace
 
-int RunCompileServer(const std::string& program_path) {
+int RunCompileServer(const std::string& program_path, int jobs) {
   platform::Channel channel(platform::kChannelDescriptor);
   Session session;
   std::vector<std::unique_ptr<Child>> children;
+  // Compiles handed over while `jobs` children run wait here, in the order they came.
+  std::deque<std::vector<std::string>> waiting;
   std::string input;
   bool serving = true;
   bool answering = true;
@@ -54,14 +57,39 @@ int RunCompileServer(const std::string& program_path) {
     if (channel.Send(line) != 0) answering = false;
   };
 
-  while (serving || !children.empty()) {
-    std::vector<const platform::Channel*> watched;
-    for (const auto& c : children) watched.push_back(&c->report);
-    if (serving) watched.push_back(&channel);
-    std::vector<bool> ready;
-    if (platform::WaitReadable(watched, &ready) != 0) return 1;
+  auto start_compile = [&](const std::vector<std::string>& f) {
+    auto c = std::make_unique<Child>();
+    c->id = f[1];
+    const std::string& defs = f[3];
+    const std::string& source = f[4];
+    PrepareSession(&session, source, program_path);
+    int sys_error = 0;
+    int r = platform::ForkChild(
+        f[2],
+        [&](platform::Channel& report) {
+          bool may_join = false;
+          int code = RunMosy({"-o", defs, source}, program_path, &session, &may_join);
+          if (may_join) report.Send("j");
+          return code;
+        },
+        &c->process, &c->report, &sys_error);
+    if (r != 0) {
+      std::fprintf(stderr, "mosy: cannot start the compile of %s (errno %d)\n", source.c_str(),
+                   sys_error);
+      answer(*c, kExitStartFailure);
+      return;
+    }
+    children.push_back(std::move(c));
+  };
+  auto start_waiting = [&]() {
+    while (!waiting.empty() && (jobs <= 0 || static_cast<int>(children.size()) < jobs)) {
+      start_compile(waiting.front());
+      waiting.pop_front();
+    }
+  };
 
-    // Compiles that ended are answered before new requests are read.
+  // Answers the compiles whose children ended, going by `ready` (one entry per child).
+  auto answer_ended = [&](const std::vector<bool>& ready) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < children.size(); ++i) {
       Child& c = *children[i];
@@ -75,34 +103,35 @@ int RunCompileServer(const std::string& program_path) {
       children[kept++] = std::move(children[i]);
     }
     children.resize(kept);
+  };
+  auto wait_for_children = [&](bool with_channel, std::vector<bool>* ready) {
+    std::vector<const platform::Channel*> watched;
+    for (const auto& c : children) watched.push_back(&c->report);
+    if (with_channel) watched.push_back(&channel);
+    if (platform::WaitReadable(watched, ready) != 0) return false;
+    answer_ended(*ready);
+    return true;
+  };
+
+  while (serving || !children.empty() || !waiting.empty()) {
+    start_waiting();
+    if (!serving && children.empty()) continue;  // every start failed
+    std::vector<bool> ready;
+    // Compiles that ended are answered before new requests are read.
+    if (!wait_for_children(serving, &ready)) return 1;
     if (serving && ready.back()) {
       if (channel.Receive(&input) <= 0) serving = false;
       std::vector<std::string> f;
       while (serving && NextRequest(&input, &f)) {
         if (f[0] == "C") {
-          auto c = std::make_unique<Child>();
-          c->id = f[1];
-          const std::string defs = f[3];
-          const std::string source = f[4];
-          PrepareSession(&session, source, program_path);
-          int sys_error = 0;
-          int r = platform::ForkChild(
-              f[2],
-              [&](platform::Channel& report) {
-                bool may_join = false;
-                int code = RunMosy({"-o", defs, source}, program_path, &session, &may_join);
-                if (may_join) report.Send("j");
-                return code;
-              },
-              &c->process, &c->report, &sys_error);
-          if (r != 0) {
-            std::fprintf(stderr, "mosy: cannot start the compile of %s (errno %d)\n",
-                         source.c_str(), sys_error);
-            answer(*c, kExitStartFailure);
-            continue;
-          }
-          children.push_back(std::move(c));
+          waiting.push_back(f);
         } else if (f[0] == "L") {
+          // The modules a join is for are handed over after it: every compile handed
+          // over before it starts first, in a session without the module.
+          for (start_waiting(); !waiting.empty(); start_waiting()) {
+            std::vector<bool> ended;
+            if (!wait_for_children(false, &ended)) return 1;
+          }
           JoinSession(&session, f[1], program_path);
         } else {
           serving = false;

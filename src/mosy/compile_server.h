@@ -11,8 +11,9 @@
 namespace mosy {
 
 // Serves the channel at platform::kChannelDescriptor until it ends; then waits for the
-// compiles still running. Returns the exit code of the server.
-int RunCompileServer(const std::string& program_path);
+// compiles still running. At most `jobs` compiles run at once (any number when 0 or
+// less). Returns the exit code of the server.
+int RunCompileServer(const std::string& program_path, int jobs);
 
 }  // namespace mosy
 

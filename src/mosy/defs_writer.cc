@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "tables/standard_tree.h"
 
@@ -185,25 +187,23 @@ class Writer {
   void CollectTreeNames() {
     for (const tables::StandardRow& r : tables::kStandardTree) {
       tree_by_oid_.emplace(r.oid, r.name);
-      tree_names_[r.name].insert(r.oid);
+      tree_names_[r.name].Add(r.oid);
     }
-    std::map<std::string, std::set<std::string>> added;  // oid -> names from includes
+    std::unordered_map<std::string, Distinct> added;  // oid -> names from includes
     for (SmiModule* m : closure_) {
-      for (SmiNode* n : loaded_.NodesOf(m)) {
-        if (!IsPlainName(n->name) || n->oidlen == 0 || !UnknownAncestor(n).empty()) continue;
-        std::string oid = OidText(n->oid, n->oidlen);
-        tree_names_[n->name].insert(oid);
-        if (tree_by_oid_.count(oid) && !added.count(oid)) continue;
-        added[oid].insert(n->name);
+      ModuleTree scratch;
+      const ModuleTree& tree = loaded_.TreeOf(m, &scratch);
+      for (const TreeNode& n : tree.nodes) {
+        tree_names_[n.name].Add(n.oid);
+        if (tree_by_oid_.count(n.oid) && !added.count(n.oid)) continue;
+        added[n.oid].Add(n.name);
       }
-      for (SmiType* t = smiGetFirstType(m); t; t = smiGetNextType(t)) {
-        if (IsPlainName(t->name)) included_types_.insert(t->name);
-      }
+      included_types_.insert(tree.type_names.begin(), tree.type_names.end());
     }
     for (auto& [oid, names] : added) {
       // Two modules naming one OID differently: which name the converter keeps depends
       // on the load order, so neither is used as a parent.
-      if (names.size() == 1) tree_by_oid_.emplace(oid, *names.begin());
+      if (!names.several) tree_by_oid_.emplace(oid, names.first);
     }
   }
 
@@ -232,7 +232,7 @@ class Writer {
     // first tree node of that name: the name must stand for this OID alone.
     if (own_names_.count(name)) return "";
     auto names = tree_names_.find(name);
-    if (names != tree_names_.end() && names->second.size() > 1) return "";
+    if (names != tree_names_.end() && names->second.several) return "";
     return name;
   }
 
@@ -362,9 +362,21 @@ class Writer {
   DefsResult result_;
   std::vector<std::string> includes_;
   std::vector<SmiModule*> closure_;
-  std::map<std::string, std::string> tree_by_oid_;
-  std::map<std::string, std::set<std::string>> tree_names_;
-  std::set<std::string> included_types_;
+  // Whether a name (an OID) is taken by more than one OID (name).
+  struct Distinct {
+    std::string first;
+    bool several = false;
+    void Add(const std::string& value) {
+      if (first.empty()) {
+        first = value;
+      } else if (value != first) {
+        several = true;
+      }
+    }
+  };
+  std::unordered_map<std::string, std::string> tree_by_oid_;
+  std::unordered_map<std::string, Distinct> tree_names_;
+  std::unordered_set<std::string> included_types_;
   std::set<std::string> own_names_;
   std::map<std::string, std::string> own_by_oid_;
   std::set<std::string> written_types_;
@@ -423,9 +435,11 @@ UnknownLabelUses FindUnknownLabelUses(SmiModule* module, const std::vector<std::
   return uses;
 }
 
-std::vector<SmiNode*> LoadedModules::NodesOf(SmiModule* module) const {
-  auto it = nodes.find(module);
-  return it != nodes.end() ? it->second : WalkNodes(module);
+const ModuleTree& LoadedModules::TreeOf(SmiModule* module, ModuleTree* scratch) const {
+  auto it = trees.find(module);
+  if (it != trees.end()) return it->second;
+  *scratch = FindModuleTree(module);
+  return *scratch;
 }
 
 std::vector<std::string> LoadedModules::ImportsOf(const std::string& path) const {
@@ -433,13 +447,17 @@ std::vector<std::string> LoadedModules::ImportsOf(const std::string& path) const
   return it != imports.end() ? it->second : ImportsClauseModulesOfFile(path);
 }
 
-std::vector<SmiNode*> WalkNodes(SmiModule* module) {
-  std::vector<SmiNode*> nodes;
+ModuleTree FindModuleTree(SmiModule* module) {
+  ModuleTree tree;
   for (SmiNode* n = smiGetFirstNode(module, SMI_NODEKIND_ANY); n;
        n = smiGetNextNode(n, SMI_NODEKIND_ANY)) {
-    nodes.push_back(n);
+    if (!IsPlainName(n->name) || n->oidlen == 0 || !UnknownAncestor(n).empty()) continue;
+    tree.nodes.push_back({n->name, OidText(n->oid, n->oidlen)});
   }
-  return nodes;
+  for (SmiType* t = smiGetFirstType(module); t; t = smiGetNextType(t)) {
+    if (IsPlainName(t->name)) tree.type_names.push_back(t->name);
+  }
+  return tree;
 }
 
 DefsResult WriteDefs(SmiModule* module, const std::set<std::string>& broken_paths,

@@ -24,27 +24,35 @@ struct DefsResult {
   std::vector<Omission> omissions;
 };
 
-// The .DEFS text of `module`: header comments, one include line per imported module,
-// one %tc line per type definition, one object line per named OID node. The text depends
-// on the module alone (no dates, no paths), so the same source gives the same bytes.
-// Modules loaded from `broken_paths` (files in which libsmi found errors) are not walked:
-// libsmi's node list of a module that failed to parse can crash a walk.
-// What a compile server has read of the modules it keeps loaded: a module's nodes, in the
-// order of smiGetFirstNode() and smiGetNextNode(), and the modules of each file's IMPORTS
-// clause. Once a module has loaded, neither changes for the rest of the run, while walking
-// the nodes takes longer the more modules are loaded beside it.
+// What a compile server has read of the modules it keeps loaded: the nodes of each module
+// that the converter's tree takes from it, and the modules of each file's IMPORTS clause.
+// Once a module has loaded, neither changes for the rest of the run, while walking the
+// nodes takes longer the more modules are loaded beside it.
+struct TreeNode {
+  std::string name;
+  std::string oid;  // dotted
+};
+
+// What an included module adds to the converter's tree and to the types it knows.
+struct ModuleTree {
+  std::vector<TreeNode> nodes;
+  std::vector<std::string> type_names;
+};
+
 struct LoadedModules {
-  std::map<const SmiModule*, std::vector<SmiNode*>> nodes;
+  std::map<const SmiModule*, ModuleTree> trees;
   std::map<std::string, std::vector<std::string>> imports;  // by path
 
-  // The nodes of `module`, walked now when they are not known.
-  std::vector<SmiNode*> NodesOf(SmiModule* module) const;
+  // The tree of `module`, found now (into `scratch`) when it is not known.
+  const ModuleTree& TreeOf(SmiModule* module, ModuleTree* scratch) const;
   // The modules of the IMPORTS clause of the file at `path`, read now when not known.
   std::vector<std::string> ImportsOf(const std::string& path) const;
 };
 
-// The nodes of `module` in the order of smiGetFirstNode() and smiGetNextNode().
-std::vector<SmiNode*> WalkNodes(SmiModule* module);
+// The nodes of `module` that the converter's tree holds once the module's .DEFS is
+// included (named plainly, with an OID that depends on no unknown label), in the order of
+// smiGetFirstNode() and smiGetNextNode(); and the plain names of its types.
+ModuleTree FindModuleTree(SmiModule* module);
 
 // `loaded`, when given, holds what is known of the imported modules.
 DefsResult WriteDefs(SmiModule* module, const std::set<std::string>& broken_paths = {},

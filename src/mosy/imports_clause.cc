@@ -1,9 +1,9 @@
 #include "mosy/imports_clause.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <map>
+
+#include "platform/platform.h"
 
 namespace mosy {
 namespace {
@@ -124,10 +124,8 @@ std::string RenameImportedModules(std::string_view text,
 }
 
 bool ReadSourceText(const std::string& path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  text->clear();
+  return platform::ReadWholeFile(path, text) == 0;
 }
 
 std::vector<std::string> ImportsClauseModulesOfFile(const std::string& path) {

@@ -551,8 +551,8 @@ void JoinSession(Session* session, const std::string& source, const std::string&
   for (auto& f : session->recorder.TakeNewFiles()) {
     // Walked once here, while the session holds the fewest modules it will hold.
     if (!f->module.empty()) {
-      if (SmiModule* m = smiGetModule(f->module.c_str()); m && !session->loaded.nodes.count(m)) {
-        session->loaded.nodes.emplace(m, WalkNodes(m));
+      if (SmiModule* m = smiGetModule(f->module.c_str()); m && !session->loaded.trees.count(m)) {
+        session->loaded.trees.emplace(m, FindModuleTree(m));
       }
     }
     if (!session->loaded.imports.count(f->path)) {

@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,8 +20,16 @@ extern "C" const char* __lsan_default_options() {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && args[0] == tables::kServerOption) {
-    return mosy::RunCompileServer(platform::GetProgramPath());
+  if (!args.empty() && args[0] == tables::kServerOption) {
+    // --server [-j <compiles at once>]
+    int jobs = 0;
+    if (args.size() == 3 && args[1] == tables::kServerJobsOption) {
+      jobs = std::atoi(args[2].c_str());
+    } else if (args.size() != 1) {
+      std::fprintf(stderr, "usage: mosy --server [-j <compiles at once>]\n");
+      return mosy::kExitParameter;
+    }
+    return mosy::RunCompileServer(platform::GetProgramPath(), jobs);
   }
   return mosy::RunMosy(args, platform::GetProgramPath());
 }

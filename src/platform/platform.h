@@ -82,6 +82,9 @@ std::string AsciiUpper(std::string name);
 // The lines of a text, each without its LF or CR LF; a last line needs no line end.
 std::vector<std::string> TextLines(const std::string& text);
 
+// Appends the whole content of the file at `path` to `text`. 0, or the error number.
+int ReadWholeFile(const std::string& path, std::string* text);
+
 struct DirEntry {
   std::string name;
   bool is_dir = false;
@@ -132,6 +135,16 @@ struct FileStat {
 };
 // stat. Returns 0 or errno.
 int StatFile(const std::string& path, FileStat* out);
+
+// The next byte of a stream, as getc gives it, without taking the stream's lock where the
+// C runtime has a call for that: the tool reads each stream from one thread only.
+inline int ReadStreamByte(std::FILE* fp) {
+#ifdef _WIN32
+  return std::getc(fp);
+#else
+  return getc_unlocked(fp);
+#endif
+}
 
 // Position of a stream and a seek from its start, with 64-bit offsets on every platform
 // (long is 32 bits on Windows). TellFile answers -1 on failure; SeekFile 0 or nonzero.

@@ -2,6 +2,9 @@
 // separator scan (LastSeparator) and message functions.
 #include "platform/platform.h"
 
+#include <cerrno>
+#include <cstdio>
+
 namespace platform {
 
 namespace {
@@ -59,6 +62,18 @@ std::vector<std::string> TextLines(const std::string& text) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
   }
   return lines;
+}
+
+int ReadWholeFile(const std::string& path, std::string* text) {
+  errno = 0;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return errno != 0 ? errno : kErrFileNotFound;
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) text->append(buffer, n);
+  int err = std::ferror(f) ? (errno != 0 ? errno : EIO) : 0;
+  std::fclose(f);
+  return err;
 }
 
 std::string StripExtension(const std::string& name) {

@@ -1,6 +1,6 @@
 // Byte-level token scanner over MIB source text.
 //
-// Every read goes through the C runtime's buffered stream (getc) and is taken as an 8-bit
+// Every read goes through the C runtime's buffered stream (getc, unlocked) and is taken as an 8-bit
 // value; the value 0xFF is the end of input, so both the true end of the file and a byte
 // 0xFF in the text stop the read that meets it. After a 0xFF byte a later read goes on
 // with the byte after it; at the true end every later read meets the end again. Every
@@ -28,7 +28,7 @@ constexpr const char kDelimiters[] = " \t,\n\r";
 
 // One byte of input as an 8-bit value; kEndOfInput for the end of the file and for 0xFF.
 inline int ReadByte(FILE* fp) {
-  return static_cast<unsigned char>(std::getc(fp));
+  return static_cast<unsigned char>(platform::ReadStreamByte(fp));
 }
 
 inline bool IsDelimiter(int c) {

@@ -1,6 +1,7 @@
 // What the tool and mosy's compile server say to each other over their channel.
 //
-// The server greets with the line kServerGreeting. Requests are fields, each ended by a
+// The server greets with the line kServerGreeting. It runs the compiles handed over in the
+// order they came, as many at once as its -j allows. Requests are fields, each ended by a
 // NUL byte:
 //   "C" <id> <directory> <defs> <source>  compile <source> into <defs> in <directory>
 //   "L" <source>                          load the module of <source> into the session
@@ -11,8 +12,10 @@
 
 namespace tables {
 
-// mosy's argument that starts it as a compile server.
+// mosy's argument that starts it as a compile server, and the one that, with a number
+// after it, limits the compiles that run at once.
 inline constexpr const char* kServerOption = "--server";
+inline constexpr const char* kServerJobsOption = "-j";
 inline constexpr const char* kServerGreeting = "mosy compile server";
 
 }  // namespace tables

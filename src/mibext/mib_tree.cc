@@ -114,6 +114,7 @@ void SnmpFreeMib(MibTree* tree) {
 
 void MibTreeIndex::Clear() {
   maxima_.clear();
+  last_found_ = maxima_.end();
   non_maximum_oids_.clear();
   first_by_name_.clear();
   runs_.clear();
@@ -140,8 +141,8 @@ void MibTreeIndex::Build(MibTreeNode* head) {
   }
 }
 
-MibTreeNode* MibTreeIndex::FirstNotLess(std::string_view oid, MibTreeNode** prev) const {
-  auto it = maxima_.lower_bound(oid);
+MibTreeNode* MibTreeIndex::FirstNotLess(std::string_view oid, MibTreeNode** prev) {
+  auto it = last_found_ = maxima_.lower_bound(oid);
   if (it == maxima_.end()) {
     *prev = tail_;
     return nullptr;
@@ -164,13 +165,19 @@ bool MibTreeIndex::StandsBefore(const MibTreeNode* node, const MibTreeNode* othe
 }
 
 void MibTreeIndex::NoteInserted(MibTreeNode* node, MibTreeNode* prev, MibTreeNode* next) {
+  // The node goes right before the maximum that FirstNotLess found for it (the end when
+  // it is the new tail); any other place is looked up.
+  auto at = last_found_;
+  if (next == nullptr ? at != maxima_.end() : (at == maxima_.end() || at->second.node != next)) {
+    at = next == nullptr ? maxima_.end() : maxima_.find(std::string_view(next->dot));
+  }
   if (next == nullptr) {
     tail_ = node;
-  } else {
-    auto it = maxima_.find(std::string_view(next->dot));
-    if (it != maxima_.end()) it->second.prev = node;
+  } else if (at != maxima_.end()) {
+    at->second.prev = node;
   }
-  maxima_.emplace(std::string_view(node->dot), Maximum{node, prev});
+  maxima_.emplace_hint(at, std::string_view(node->dot), Maximum{node, prev});
+  last_found_ = maxima_.end();
   auto [it, inserted] = first_by_name_.try_emplace(std::string_view(node->mib), node);
   if (!inserted && StandsBefore(node, it->second)) it->second = node;
 }

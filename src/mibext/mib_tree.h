@@ -47,13 +47,18 @@ struct ExMibRecord;
 // the few standard rows out of text order, so their set stays small whatever is loaded.
 class MibTreeIndex {
  public:
+  MibTreeIndex() = default;
+  // It holds a position in itself.
+  MibTreeIndex(const MibTreeIndex&) = delete;
+  MibTreeIndex& operator=(const MibTreeIndex&) = delete;
+
   // Indexes the list as it stands.
   void Build(MibTreeNode* head);
   void Clear();
 
   // First node from the head whose OID text is >= `oid`, and the node before it; null
   // when every node is smaller.
-  MibTreeNode* FirstNotLess(std::string_view oid, MibTreeNode** prev) const;
+  MibTreeNode* FirstNotLess(std::string_view oid, MibTreeNode** prev);
   MibTreeNode* Tail() const { return tail_; }
   // True when `oid` is the OID of a node that is not a maximum.
   bool IsNonMaximumOid(std::string_view oid) const { return non_maximum_oids_.contains(oid); }
@@ -72,7 +77,10 @@ class MibTreeIndex {
   // True when `node` (a maximum just inserted) stands before `other` in list order.
   bool StandsBefore(const MibTreeNode* node, const MibTreeNode* other) const;
 
-  std::map<std::string_view, Maximum> maxima_;
+  using Maxima = std::map<std::string_view, Maximum>;
+  Maxima maxima_;
+  // Where the last FirstNotLess ended, which is where NoteInserted's node goes.
+  Maxima::iterator last_found_ = maxima_.end();
   std::unordered_set<std::string_view> non_maximum_oids_;
   std::unordered_map<std::string_view, MibTreeNode*> first_by_name_;
   // The maximum that opens the run a non-maximum node belongs to, and its offset in it.

@@ -193,10 +193,11 @@ class Writer {
     for (SmiModule* m : closure_) {
       ModuleTree scratch;
       const ModuleTree& tree = loaded_.TreeOf(m, &scratch);
-      for (const TreeNode& n : tree.nodes) {
-        tree_names_[n.name].Add(n.oid);
-        if (tree_by_oid_.count(n.oid) && !added.count(n.oid)) continue;
-        added[n.oid].Add(n.name);
+      for (SmiNode* n : tree.nodes) {
+        std::string oid = OidText(n->oid, n->oidlen);
+        tree_names_[n->name].Add(oid);
+        if (tree_by_oid_.count(oid) && !added.count(oid)) continue;
+        added[oid].Add(n->name);
       }
       included_types_.insert(tree.type_names.begin(), tree.type_names.end());
     }
@@ -452,7 +453,7 @@ ModuleTree FindModuleTree(SmiModule* module) {
   for (SmiNode* n = smiGetFirstNode(module, SMI_NODEKIND_ANY); n;
        n = smiGetNextNode(n, SMI_NODEKIND_ANY)) {
     if (!IsPlainName(n->name) || n->oidlen == 0 || !UnknownAncestor(n).empty()) continue;
-    tree.nodes.push_back({n->name, OidText(n->oid, n->oidlen)});
+    tree.nodes.push_back(n);
   }
   for (SmiType* t = smiGetFirstType(module); t; t = smiGetNextType(t)) {
     if (IsPlainName(t->name)) tree.type_names.push_back(t->name);

@@ -28,15 +28,11 @@ struct DefsResult {
 // that the converter's tree takes from it, and the modules of each file's IMPORTS clause.
 // Once a module has loaded, neither changes for the rest of the run, while walking the
 // nodes takes longer the more modules are loaded beside it.
-struct TreeNode {
-  std::string name;
-  std::string oid;  // dotted
-};
-
-// What an included module adds to the converter's tree and to the types it knows.
+// What an included module adds to the converter's tree and to the types it knows. The
+// names and nodes are libsmi's own, valid while the module stays loaded.
 struct ModuleTree {
-  std::vector<TreeNode> nodes;
-  std::vector<std::string> type_names;
+  std::vector<SmiNode*> nodes;
+  std::vector<const char*> type_names;
 };
 
 struct LoadedModules {

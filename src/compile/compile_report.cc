@@ -110,8 +110,8 @@ int CreateCompileOrderFile(const CompileOrderArray& array, const WorkingMap& map
   // lock), and it reports each result it moves there: the conversions need not list the
   // directory again for each module.
   struct KeptListing {
-    KeptListing() { KeepDefsListing(WorkDir); }
-    ~KeptListing() { KeepDefsListing(""); }
+    KeptListing() { KeepBetweenConversions(WorkDir); }
+    ~KeptListing() { KeepBetweenConversions(""); }
   } kept_listing;
 
   // Result file name (upper-cased) -> the module that has it in this run.

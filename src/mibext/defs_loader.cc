@@ -67,11 +67,17 @@ const DefsDirListing& GetListing(const std::string& dir) {
   return st.listings.emplace(dir, std::move(listing)).first->second;
 }
 
-// One .DEFS file being read: its text, the read position and its records.
+// One .DEFS file being read: its text and the read position, or what an earlier reading
+// kept of it and the position in that; and its records.
 struct DefsFrame {
   std::string text;
   std::size_t pos = 0;
   bool in_block = false;
+  const ParsedDefs* replay = nullptr;
+  std::size_t next_item = 0;
+  // What this reading finds, to be kept under `path` once the file has loaded.
+  std::unique_ptr<ParsedDefs> recording;
+  std::string path;
   ExMibRecord* records = nullptr;
   ExMibRecord** tail = &records;
 
@@ -117,8 +123,8 @@ void AppendTrace(char* trace, const std::string& path) {
 }
 
 // Starts loading `path`: 1 when it was loaded before, 2 with `*frame` ready to read, 0 on
-// failure.
-int OpenDefs(const std::string& path, ConvertErrorInfo* info, char* load_trace,
+// failure. An included file is read once while conversions are kept.
+int OpenDefs(const std::string& path, bool included, ConvertErrorInfo* info, char* load_trace,
              std::unique_ptr<DefsFrame>* frame) {
   if (IsDefsLoaded(info, FileKey(path))) return 1;
   AppendTrace(load_trace, path);
@@ -126,6 +132,21 @@ int OpenDefs(const std::string& path, ConvertErrorInfo* info, char* load_trace,
   int err = 0;
   errno = 0;
   try {
+    MibExConversionState& st = MibExState();
+    platform::FileStat file;
+    if (f && included && !st.kept_dir.empty() && platform::StatFile(path, &file) == 0) {
+      auto it = st.parsed.find(path);
+      if (it != st.parsed.end() && it->second.mtime == file.mtime && it->second.size == file.size) {
+        f->replay = &it->second;
+        *frame = std::move(f);
+        return 2;
+      }
+      f->recording = std::make_unique<ParsedDefs>();
+      f->recording->mtime = file.mtime;
+      f->recording->size = file.size;
+      f->path = path;
+    }
+    errno = 0;
     err = f ? platform::ReadWholeFile(path, &f->text) : ENOMEM;
   } catch (const std::bad_alloc&) {
     err = ENOMEM;
@@ -139,18 +160,44 @@ int OpenDefs(const std::string& path, ConvertErrorInfo* info, char* load_trace,
   return 2;
 }
 
-// "%tc <new> <base> ...": registers <new> with <base>'s code. A line that ends before the
-// blank closing <base> registers nothing.
-int HandleTypeLine(const char* line, ConvertErrorInfo* info) {
+// "%tc <new> <base> ...": the names <new> and <base>; false for a line that ends before
+// the blank closing <base>, which registers nothing.
+bool ReadTypeLine(const char* line, std::string* new_name, std::string* base_name) {
   const char* p = SkipBlanks(line + 3);
   const char* end = std::strchr(p, ' ');
-  if (end == nullptr) return 1;
-  std::string new_name(p, end);
+  if (end == nullptr) return false;
+  new_name->assign(p, end);
   p = SkipBlanks(end);
   end = std::strchr(p, ' ');
-  if (end == nullptr) return 1;
-  std::string base_name(p, end);
-  return AddSnmpType(new_name.c_str(), base_name.c_str(), info);
+  if (end == nullptr) return false;
+  base_name->assign(p, end);
+  return true;
+}
+
+// The record of an object line kept as fields ('r': name, parent, dot, syntax, access; 's':
+// name, parent, dot), made as SnmpExMibLoad makes it from the line.
+int RecordFromFields(ConvertErrorInfo* info, char kind, const char* fields, ExMibRecord** slot) {
+  ExMibRecord* rec = new (std::nothrow) ExMibRecord;
+  if (rec == nullptr) {
+    LogError("SnmpExMibLoad, calloc error");
+    SetConvertError(info, 2003, 0, 420, nullptr);
+    return 0;
+  }
+  *slot = rec;
+  auto next = [&fields]() {
+    std::string_view field(fields);
+    fields += field.size() + 1;
+    return field;
+  };
+  bool ok = SnmpSetData(info, next(), &rec->mib) && SnmpSetData(info, next(), &rec->upper_mib) &&
+            SnmpSetData(info, next(), &rec->dot);
+  if (ok && kind == 's') {
+    ok = SnmpSetData(info, "n", &rec->val_type) && SnmpSetData(info, "n", &rec->access_flg);
+  } else if (ok) {
+    ok = SnmpSetData(info, SnmpTypeCodeOf(next()), &rec->val_type);
+    ok = ok && SnmpSetData(info, SnmpAccessCodeOf(next()), &rec->access_flg);
+  }
+  return ok ? 1 : 0;
 }
 
 int FinishDefs(DefsFrame* frame, MibTree* tree, ConvertErrorInfo* info) {
@@ -193,11 +240,12 @@ void SetDefsSearchDirs(const std::string& mib_dir, const std::string& work_dir) 
   st.listings.clear();
 }
 
-void KeepDefsListing(const std::string& dir) {
+void KeepBetweenConversions(const std::string& work_dir) {
   MibExConversionState& st = MibExState();
-  st.kept_dir = dir;
+  st.kept_dir = work_dir;
   st.kept_listed = false;
   st.kept_listing = DefsDirListing();
+  st.parsed.clear();
 }
 
 void NoteDefsDirChange(const std::string& dir, const std::string& name, bool added) {
@@ -321,7 +369,8 @@ void SnmpExFreeMib(ExMibRecord* records) {
   }
 }
 
-int SnmpExMibLoad(ConvertErrorInfo* info, const char* line, ExMibRecord** slot) {
+int SnmpExMibLoad(ConvertErrorInfo* info, const char* line, ExMibRecord** slot,
+                  ObjectLineWords* words) {
   ExMibRecord* rec = new (std::nothrow) ExMibRecord;
   if (rec == nullptr) {
     LogError("SnmpExMibLoad, calloc error");
@@ -374,6 +423,7 @@ int SnmpExMibLoad(ConvertErrorInfo* info, const char* line, ExMibRecord** slot) 
       LogError("SnmpExMibLoad,SnmpSetData error: access_flg");
       return 0;
     }
+    if (words != nullptr) *words = ObjectLineWords();
     return 1;
   }
   if (!SnmpSetData(info, std::string_view(p, end - p), &rec->dot)) {
@@ -388,7 +438,8 @@ int SnmpExMibLoad(ConvertErrorInfo* info, const char* line, ExMibRecord** slot) 
     SetConvertError(info, 2004, 0, 503, nullptr);
     return 0;
   }
-  if (!SnmpSetData(info, SnmpTypeCodeOf(std::string_view(p, end - p)), &rec->val_type)) {
+  const std::string_view syntax(p, end - p);
+  if (!SnmpSetData(info, SnmpTypeCodeOf(syntax), &rec->val_type)) {
     LogError("SnmpExMibLoad,SnmpSetData error: val_type");
     return 0;
   }
@@ -400,10 +451,12 @@ int SnmpExMibLoad(ConvertErrorInfo* info, const char* line, ExMibRecord** slot) 
     SetConvertError(info, 2004, 0, 521, nullptr);
     return 0;
   }
-  if (!SnmpSetData(info, SnmpAccessCodeOf(std::string_view(p, end - p)), &rec->access_flg)) {
+  const std::string_view access(p, end - p);
+  if (!SnmpSetData(info, SnmpAccessCodeOf(access), &rec->access_flg)) {
     LogError("SnmpExMibLoad,SnmpSetData error: access_flg");
     return 0;
   }
+  if (words != nullptr) *words = ObjectLineWords{syntax, access};
   return 1;
 }
 
@@ -542,22 +595,72 @@ int LoadDef(const char* path, MibTree* tree, ConvertErrorInfo* info, char* load_
   std::vector<std::unique_ptr<DefsFrame>> stack;
   {
     std::unique_ptr<DefsFrame> first;
-    int r = OpenDefs(path, info, load_trace, &first);
+    int r = OpenDefs(path, false, info, load_trace, &first);
     if (r != 2) return r;
     stack.push_back(std::move(first));
   }
 
-  std::string piece;
-  bool failed = false;
-  while (!stack.empty()) {
-    DefsFrame& f = *stack.back();
-    if (!f.NextPiece(&piece)) {
-      if (!FinishDefs(&f, tree, info)) {
-        stack.pop_back();
-        failed = true;
-        break;
+  // Each step below answers kGoOn, or how the load failed: with the current file given up
+  // before the including files report, or with all of them reporting.
+  enum Step { kGoOn, kFailedHere, kFailed };
+  auto include = [&](const std::string& name) {
+    std::string found;
+    errno = 0;
+    if (!DecDefsFile(name, &found)) {
+      SetConvertError(info, 2012, errno, 157,
+                      StrFormat("\r\n      ( MIB-FILE=%s )", name.c_str()).c_str());
+      LogError("LoadDef,DecDefsFile(%s) error", name.c_str());
+      return kFailedHere;
+    }
+    std::unique_ptr<DefsFrame> included;
+    int r = OpenDefs(found, true, info, load_trace, &included);
+    if (r == 0) return kFailed;
+    if (r == 2) stack.push_back(std::move(included));
+    return kGoOn;
+  };
+  auto type_line = [&](const std::string& new_name, const std::string& base_name) {
+    return AddSnmpType(new_name.c_str(), base_name.c_str(), info) ? kGoOn : kFailedHere;
+  };
+  auto end_of_file = [&](DefsFrame& f) {
+    if (!FinishDefs(&f, tree, info)) return kFailedHere;
+    if (f.recording) {
+      // Kept only once the file has loaded whole: a reading that fails is not repeated.
+      try {
+        MibExState().parsed[f.path] = std::move(*f.recording);
+      } catch (const std::bad_alloc&) {
       }
-      stack.pop_back();
+    }
+    stack.pop_back();
+    return kGoOn;
+  };
+
+  std::string piece;
+  std::string new_name;
+  std::string base_name;
+  Step step = kGoOn;
+  while (step == kGoOn && !stack.empty()) {
+    DefsFrame& f = *stack.back();
+    if (f.replay != nullptr) {
+      if (f.next_item == f.replay->items.size()) {
+        step = end_of_file(f);
+        continue;
+      }
+      const auto [kind, at] = f.replay->items[f.next_item++];
+      const char* field = f.replay->fields.c_str() + at;
+      if (kind == 'i') {
+        step = include(field);
+      } else if (kind == 't') {
+        step = type_line(field, field + std::strlen(field) + 1);
+      } else if (!RecordFromFields(info, kind, field, f.tail)) {
+        LogError("LoadDef,SnmpExMibLoad error");
+        step = kFailedHere;
+      } else {
+        f.tail = &(*f.tail)->next;
+      }
+      continue;
+    }
+    if (!f.NextPiece(&piece)) {
+      step = end_of_file(f);
       continue;
     }
     const char* line = piece.c_str();
@@ -568,23 +671,8 @@ int LoadDef(const char* path, MibTree* tree, ConvertErrorInfo* info, char* load_
     if (std::strncmp(line, "-- include ", 11) == 0) {
       std::string name(line + 11);
       if (!name.empty() && name.back() == '\n') name.pop_back();
-      std::string found;
-      errno = 0;
-      if (!DecDefsFile(name, &found)) {
-        SetConvertError(info, 2012, errno, 157,
-                        StrFormat("\r\n      ( MIB-FILE=%s )", name.c_str()).c_str());
-        LogError("LoadDef,DecDefsFile(%s) error", name.c_str());
-        stack.pop_back();
-        failed = true;
-        break;
-      }
-      std::unique_ptr<DefsFrame> included;
-      int r = OpenDefs(found, info, load_trace, &included);
-      if (r == 0) {
-        failed = true;
-        break;
-      }
-      if (r == 2) stack.push_back(std::move(included));
+      if (f.recording) f.recording->Add('i', {name});
+      step = include(name);
       continue;
     }
     if (std::strncmp(line, "--", 2) == 0) continue;
@@ -594,22 +682,31 @@ int LoadDef(const char* path, MibTree* tree, ConvertErrorInfo* info, char* load_
       continue;
     }
     if (std::strncmp(line, "%tc", 3) == 0) {
-      if (!HandleTypeLine(line, info)) {
-        stack.pop_back();
-        failed = true;
-        break;
+      if (ReadTypeLine(line, &new_name, &base_name)) {
+        if (f.recording) f.recording->Add('t', {new_name, base_name});
+        step = type_line(new_name, base_name);
       }
       continue;
     }
     if (line[0] == '%') continue;
-    if (!SnmpExMibLoad(info, line, f.tail)) {
+    ObjectLineWords words;
+    if (!SnmpExMibLoad(info, line, f.tail, &words)) {
       LogError("LoadDef,SnmpExMibLoad error");
-      stack.pop_back();
-      failed = true;
-      break;
+      step = kFailedHere;
+      continue;
+    }
+    const ExMibRecord& rec = **f.tail;
+    if (f.recording) {
+      if (words.syntax.empty()) {
+        f.recording->Add('s', {rec.mib, rec.upper_mib, rec.dot});
+      } else {
+        f.recording->Add('r', {rec.mib, rec.upper_mib, rec.dot, words.syntax, words.access});
+      }
     }
     f.tail = &(*f.tail)->next;
   }
+  const bool failed = step != kGoOn;
+  if (step == kFailedHere) stack.pop_back();
   if (!failed) return 1;
   // Every including file reports the failure of the file it included.
   while (!stack.empty()) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "mibext/mib_tree.h"
 #include "mibext/mibext.h"
@@ -41,8 +42,17 @@ int DecDefsFile(const std::string& module, std::string* found_path);
 int FindDefsFile(std::uint32_t* mtime, const std::string& dir, const std::string& file_name,
                  std::string* found_path);
 
-// Parses one object line into a record stored in `*slot`.
-int SnmpExMibLoad(ConvertErrorInfo* info, const char* line, ExMibRecord** slot);
+// The syntax and access words of an object line as written (empty in a line of a name and
+// parent.dot only), for a record to be made again from them.
+struct ObjectLineWords {
+  std::string_view syntax;
+  std::string_view access;
+};
+
+// Parses one object line into a record stored in `*slot`; `words`, when given, receives
+// the syntax and access words of a line that parsed.
+int SnmpExMibLoad(ConvertErrorInfo* info, const char* line, ExMibRecord** slot,
+                  ObjectLineWords* words = nullptr);
 // Resolves the `oid` of every record of one file.
 int SnmpExMibMakeOid(ConvertErrorInfo* info, const MibTree& tree, ExMibRecord* records);
 // Connects a record to its parent in the tree.

@@ -210,7 +210,7 @@ TEST(FindDefsFileTest, KeptListingFollowsWhatItIsTold) {
   const std::string work = dir.path();
   std::uint32_t mtime = 0;
   std::string found;
-  KeepDefsListing(work);
+  KeepBetweenConversions(work);
   SetDefsSearchDirs("", work);
   WriteFile(dir.Sub("Mod.DEFS"), "");
   EXPECT_EQ(FindDefsFile(&mtime, work, "mod.defs", &found), 0);
@@ -232,7 +232,7 @@ TEST(FindDefsFileTest, KeptListingFollowsWhatItIsTold) {
   // more and listed afresh.
   WriteFile(dir.Sub("Untold.DEFS"), "");
   EXPECT_EQ(FindDefsFile(&mtime, work, "untold.defs", &found), -14);
-  KeepDefsListing("");
+  KeepBetweenConversions("");
   SetDefsSearchDirs("", work);
   EXPECT_EQ(FindDefsFile(&mtime, work, "untold.defs", &found), 0);
   EXPECT_EQ(found, dir.Sub("Untold.DEFS"));

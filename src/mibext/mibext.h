@@ -22,11 +22,12 @@ struct ConvertErrorInfo {
 int KvMibExDfsToMib(ConvertErrorInfo* info, const char* defs_path, const char* mib_path,
                     char* load_trace, const std::string& mib_dir, const std::string& work_dir);
 
-// Keeps the conversions' listing of the search directory `dir` from one conversion to the
-// next, read when first needed, until the next call ("" keeps none). The caller is then
-// the directory's only writer and reports each file it adds there, or removes, with
-// NoteDefsDirChange.
-void KeepDefsListing(const std::string& dir);
+// Keeps, from one conversion to the next until the next call ("" keeps nothing): the
+// listing of the search directory `work_dir`, read when first needed, and what each
+// included .DEFS file says, read once for as long as its modification time and size stay.
+// The caller is then the work directory's only writer and reports each file it adds
+// there, or removes, with NoteDefsDirChange.
+void KeepBetweenConversions(const std::string& work_dir);
 // The file `name` was added to `dir` (or removed from it, with `added` false).
 void NoteDefsDirChange(const std::string& dir, const std::string& name, bool added);
 

@@ -221,6 +221,80 @@ TEST_F(ConvertTest, TypesDoNotSurviveIntoTheNextConversion) {
             StdWith("joint-iso-ccitt", "\"a\", \"1.3.6.1.4.1.1\", \"n\", \"r\"\r\n"));
 }
 
+// Conversions that keep what they read of included files give what fresh ones give: a
+// record's type is the one registered when it is read, which the files included before it
+// decide; a file read again is the file as it is now; a failure is the same failure.
+TEST_F(ConvertTest, KeptReadingsGiveWhatFreshOnesGive) {
+  struct Step {
+    const char* file;  // written (under work/) before the conversion, or null
+    const char* text;
+    const char* top;  // the converted module's .DEFS
+  };
+  const Step steps[] = {
+      {"USES.DEFS", "-- include BASE\nu1 baseRoot.1 MyType read-only m\n", "-- include USES\n"},
+      // Registered first here, MyType keeps Gauge when BASE registers it again.
+      {nullptr, nullptr, "%tc MyType Gauge x\n-- include USES\n"},
+      {nullptr, nullptr, "-- include LOOSE\n-- include USES\n"},
+      {"USES.DEFS", "-- include BASE\nu2 baseRoot.2 MyType read-only m\nshort u2.3\n",
+       "-- include USES\n"},
+      {"BROKEN.DEFS", "b1 enterprises.8 Counter\n", "-- include BROKEN\n"},
+      {nullptr, nullptr, "-- include BROKEN\n"},
+      {nullptr, nullptr, "-- include MISSING\n"},
+  };
+  WriteFile(MibDirPath() + "/BASE.DEFS", "%tc MyType Counter x\nbaseRoot enterprises.9\n");
+  WriteFile(WorkPath() + "/LOOSE.DEFS", "x1 enterprises.7 MyType read-only m\n");
+  struct Outcome {
+    std::string mib;
+    int code;
+    std::string trace;
+  };
+  auto run = [&](bool kept) {
+    std::vector<Outcome> outcomes;
+    KeepBetweenConversions(kept ? WorkPath() : "");
+    int n = 0;
+    for (const Step& step : steps) {
+      if (step.file != nullptr) {
+        WriteFile(WorkPath() + "/" + step.file, step.text);
+        SetMtime(WorkPath() + "/" + step.file, 1000000 + n);  // a new reading each time
+      }
+      std::string mib = Convert(step.top, "TOP" + std::to_string(++n));
+      outcomes.push_back({mib, result_ ? 0 : info_.code, Trace()});
+    }
+    KeepBetweenConversions("");
+    return outcomes;
+  };
+  const std::vector<Outcome> fresh = run(false);
+  const std::vector<Outcome> kept = run(true);
+  ASSERT_EQ(kept.size(), fresh.size());
+  for (std::size_t i = 0; i < fresh.size(); ++i) {
+    EXPECT_EQ(kept[i].mib, fresh[i].mib) << i;
+    EXPECT_EQ(kept[i].code, fresh[i].code) << i;
+    EXPECT_EQ(kept[i].trace, fresh[i].trace) << i;
+  }
+  EXPECT_NE(fresh[0].mib.find("\"u1\", \"1.3.6.1.4.1.9.1\", \"c\""), std::string::npos);
+  EXPECT_NE(fresh[1].mib.find("\"u1\", \"1.3.6.1.4.1.9.1\", \"g\""), std::string::npos);
+  EXPECT_NE(fresh[2].mib.find("\"x1\", \"1.3.6.1.4.1.7\", \"n\""), std::string::npos);
+  EXPECT_NE(fresh[3].mib.find("\"short\", \"1.3.6.1.4.1.9.2.3\", \"n\", \"n\""), std::string::npos);
+  EXPECT_EQ(fresh[4].code, 2004);
+  EXPECT_EQ(fresh[5].code, 2004);
+  EXPECT_EQ(fresh[6].code, 2012);
+}
+
+// A file is read once while its modification time and size stay the same.
+TEST_F(ConvertTest, KeptReadingIsKeyedByTimeAndSize) {
+  const std::string inc = WorkPath() + "/INC.DEFS";
+  KeepBetweenConversions(WorkPath());
+  WriteFile(inc, "a1 enterprises.1\n");
+  SetMtime(inc, 1000000);
+  EXPECT_NE(Convert("-- include INC\n").find("\"a1\""), std::string::npos);
+  WriteFile(inc, "a2 enterprises.1\n");
+  SetMtime(inc, 1000000);
+  EXPECT_NE(Convert("-- include INC\n", "AGAIN").find("\"a1\""), std::string::npos);
+  SetMtime(inc, 1000001);
+  EXPECT_NE(Convert("-- include INC\n", "NEWER").find("\"a2\""), std::string::npos);
+  KeepBetweenConversions("");
+}
+
 TEST_F(ConvertTest, ObjectLineFailures) {
   struct Case {
     const char* line;

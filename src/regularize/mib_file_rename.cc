@@ -9,8 +9,8 @@
 #include "platform/platform.h"
 #include "scan/scanner.h"
 
-CMibFileRename::CMibFileRename(std::string mib_file, std::string output_dir)
-    : CMibFileOpe(std::move(mib_file), std::move(output_dir)) {}
+CMibFileRename::CMibFileRename(std::string mib_file, std::string output_dir, std::string module)
+    : CMibFileOpe(std::move(mib_file), std::move(output_dir)), known_module_(std::move(module)) {}
 
 CMibFileRename::~CMibFileRename() = default;
 
@@ -25,7 +25,8 @@ int CMibFileRename::OpenMibFile() {
     ReportOpenFailure(m_strMibFile, errno, KVQO_HERE);
     return 0;
   }
-  const std::string name = ReadNextModule(fp);
+  // The whole module is scanned for its name: the caller that has done so already says it.
+  const std::string name = known_module_.empty() ? ReadNextModule(fp) : known_module_;
   std::fclose(fp);
   m_strNewFileName.clear();
   if (!IsUsableModuleName(name)) {

@@ -8,7 +8,8 @@
 
 class CMibFileRename : public CMibFileOpe {
  public:
-  CMibFileRename(std::string mib_file, std::string output_dir);
+  // `module`, when not empty, is the file's module name as the caller has read it already.
+  CMibFileRename(std::string mib_file, std::string output_dir, std::string module = "");
   ~CMibFileRename() override;
 
   // OpenMibFile, then CopyNewMibFile.
@@ -17,7 +18,7 @@ class CMibFileRename : public CMibFileOpe {
   int WriteLog() override;
   std::vector<std::string> WrittenFiles() const override;
 
-  // Reads the module name and sets m_strNewFileName.
+  // Reads the module name (unless it is known) and sets m_strNewFileName.
   int OpenMibFile();
   // Copies the whole file as m_strNewFileName.
   int CopyNewMibFile();
@@ -25,6 +26,9 @@ class CMibFileRename : public CMibFileOpe {
   // "<module>.my"; stays empty when the module name cannot be a file name, and then
   // nothing is written or recorded.
   std::string m_strNewFileName;
+
+ private:
+  std::string known_module_;
 };
 
 #endif  // KVQO_REGULARIZE_MIB_FILE_RENAME_H_

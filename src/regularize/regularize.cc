@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "catalog/catalogue.h"
 #include "base/log.h"
 #include "base/run_state.h"
+#include "catalog/catalogue.h"
 #include "platform/platform.h"
 #include "regularize/mib_file_divide.h"
 #include "regularize/mib_file_ope.h"
@@ -99,7 +99,7 @@ int RegularizesMibFile(RegularizeObserver* observer) {
         ope = std::make_unique<CMibFileOpe>(path, output_dir);
         break;
       case MODE_RENAME:
-        ope = std::make_unique<CMibFileRename>(path, output_dir);
+        ope = std::make_unique<CMibFileRename>(path, output_dir, module);
         break;
       case MODE_DIVIDE:
         ope = std::make_unique<CMibFileDivide>(path, output_dir);

@@ -33,6 +33,10 @@ std::string OidText(const SmiSubid* oid, unsigned int len) {
   return s;
 }
 
+bool OidLess(const SmiSubid* a, unsigned int a_len, const SmiSubid* b, unsigned int b_len) {
+  return std::lexicographical_compare(a, a + a_len, b, b + b_len);
+}
+
 const char* BasetypeName(SmiBasetype b) {
   switch (b) {
     case SMI_BASETYPE_INTEGER32:
@@ -184,28 +188,51 @@ class Writer {
 
   // What the converter's tree will hold apart from this module: the standard rows, then
   // the nodes of the included modules, a node whose OID is already present being dropped.
+  // The included nodes are looked up as the parents are asked for.
   void CollectTreeNames() {
     for (const tables::StandardRow& r : tables::kStandardTree) {
-      tree_by_oid_.emplace(r.oid, r.name);
-      tree_names_[r.name].Add(r.oid);
+      standard_by_oid_.emplace(r.oid, r.name);
+      standard_names_[r.name].Add(r.oid);
     }
-    std::unordered_map<std::string, Distinct> added;  // oid -> names from includes
+    closure_trees_.reserve(closure_.size());
     for (SmiModule* m : closure_) {
       ModuleTree scratch;
-      const ModuleTree& tree = loaded_.TreeOf(m, &scratch);
-      for (SmiNode* n : tree.nodes) {
-        std::string oid = OidText(n->oid, n->oidlen);
-        tree_names_[n->name].Add(oid);
-        if (tree_by_oid_.count(oid) && !added.count(oid)) continue;
-        added[oid].Add(n->name);
+      const ModuleTree* tree = &loaded_.TreeOf(m, &scratch);
+      if (tree == &scratch) tree = &own_trees_.emplace_back(std::move(scratch));
+      closure_trees_.push_back(tree);
+      included_types_.insert(tree->type_names.begin(), tree->type_names.end());
+    }
+  }
+
+  // The name of the tree node with this OID: a standard row's, else the one name that
+  // the included modules give it. Two modules naming one OID differently: which name the
+  // converter keeps depends on the load order, so neither is used as a parent.
+  std::string TreeNameAt(const SmiSubid* oid, unsigned int len, const std::string& text) const {
+    if (auto it = standard_by_oid_.find(text); it != standard_by_oid_.end()) return it->second;
+    Distinct names;
+    for (const ModuleTree* tree : closure_trees_) {
+      auto n = std::lower_bound(
+          tree->by_oid.begin(), tree->by_oid.end(), 0,
+          [&](const SmiNode* a, int) { return OidLess(a->oid, a->oidlen, oid, len); });
+      for (; n != tree->by_oid.end() && !OidLess(oid, len, (*n)->oid, (*n)->oidlen); ++n) {
+        names.Add((*n)->name);
       }
-      included_types_.insert(tree.type_names.begin(), tree.type_names.end());
     }
-    for (auto& [oid, names] : added) {
-      // Two modules naming one OID differently: which name the converter keeps depends
-      // on the load order, so neither is used as a parent.
-      if (!names.several) tree_by_oid_.emplace(oid, names.first);
+    return names.several ? "" : names.first;
+  }
+
+  // Whether the standard rows and the included modules give `name` to more than one OID.
+  bool NameOfSeveralOids(const std::string& name) const {
+    Distinct oids;
+    if (auto it = standard_names_.find(name); it != standard_names_.end()) oids = it->second;
+    for (const ModuleTree* tree : closure_trees_) {
+      auto n = std::lower_bound(tree->by_name.begin(), tree->by_name.end(), 0,
+                                [&](const SmiNode* a, int) { return name.compare(a->name) > 0; });
+      for (; n != tree->by_name.end() && name == (*n)->name && !oids.several; ++n) {
+        oids.Add(OidText((*n)->oid, (*n)->oidlen));
+      }
     }
+    return oids.several;
   }
 
   void CollectOwnNodes() {
@@ -220,20 +247,19 @@ class Writer {
   }
 
   // The name under which the converter finds the node with this OID, or "".
-  std::string ParentName(const std::string& oid) const {
+  std::string ParentName(const SmiSubid* oid_subids, unsigned int len) const {
+    const std::string oid = OidText(oid_subids, len);
     // A root arc is found under its standard name only: a module's own name for it
     // (testValue1 ::= { 1 }) cannot be written, as a line needs a parent.
     if (oid == "0" || oid == "1" || oid == "2") return kRootNames[oid[0] - '0'];
     auto own = own_by_oid_.find(oid);
     if (own != own_by_oid_.end()) return own->second;
-    auto it = tree_by_oid_.find(oid);
-    if (it == tree_by_oid_.end()) return "";
-    const std::string& name = it->second;
+    const std::string name = TreeNameAt(oid_subids, len, oid);
+    if (name.empty()) return "";
     // The converter looks a parent up in this module's own lines first, then takes the
     // first tree node of that name: the name must stand for this OID alone.
     if (own_names_.count(name)) return "";
-    auto names = tree_names_.find(name);
-    if (names != tree_names_.end() && names->second.several) return "";
+    if (NameOfSeveralOids(name)) return "";
     return name;
   }
 
@@ -334,7 +360,7 @@ class Writer {
       std::string parent;
       unsigned int k = n->oidlen - 1;
       for (; k >= 1; --k) {
-        parent = ParentName(OidText(n->oid, k));
+        parent = ParentName(n->oid, k);
         if (!parent.empty()) break;
       }
       if (parent.empty()) {
@@ -375,8 +401,10 @@ class Writer {
       }
     }
   };
-  std::unordered_map<std::string, std::string> tree_by_oid_;
-  std::unordered_map<std::string, Distinct> tree_names_;
+  std::unordered_map<std::string, std::string> standard_by_oid_;
+  std::unordered_map<std::string, Distinct> standard_names_;
+  std::vector<const ModuleTree*> closure_trees_;
+  std::deque<ModuleTree> own_trees_;  // the trees of included modules found for this module
   std::unordered_set<std::string> included_types_;
   std::set<std::string> own_names_;
   std::map<std::string, std::string> own_by_oid_;
@@ -453,8 +481,15 @@ ModuleTree FindModuleTree(SmiModule* module) {
   for (SmiNode* n = smiGetFirstNode(module, SMI_NODEKIND_ANY); n;
        n = smiGetNextNode(n, SMI_NODEKIND_ANY)) {
     if (!IsPlainName(n->name) || n->oidlen == 0 || !UnknownAncestor(n).empty()) continue;
-    tree.nodes.push_back(n);
+    tree.by_oid.push_back(n);
   }
+  tree.by_name = tree.by_oid;
+  std::stable_sort(tree.by_oid.begin(), tree.by_oid.end(), [](const SmiNode* a, const SmiNode* b) {
+    return OidLess(a->oid, a->oidlen, b->oid, b->oidlen);
+  });
+  std::stable_sort(
+      tree.by_name.begin(), tree.by_name.end(),
+      [](const SmiNode* a, const SmiNode* b) { return std::strcmp(a->name, b->name) < 0; });
   for (SmiType* t = smiGetFirstType(module); t; t = smiGetNextType(t)) {
     if (IsPlainName(t->name)) tree.type_names.push_back(t->name);
   }

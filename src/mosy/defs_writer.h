@@ -28,10 +28,12 @@ struct DefsResult {
 // that the converter's tree takes from it, and the modules of each file's IMPORTS clause.
 // Once a module has loaded, neither changes for the rest of the run, while walking the
 // nodes takes longer the more modules are loaded beside it.
-// What an included module adds to the converter's tree and to the types it knows. The
-// names and nodes are libsmi's own, valid while the module stays loaded.
+// What an included module adds to the converter's tree, looked up by OID and by name, and
+// the types it knows. The names and nodes are libsmi's own, valid while the module stays
+// loaded.
 struct ModuleTree {
-  std::vector<SmiNode*> nodes;
+  std::vector<SmiNode*> by_oid;   // in OID order
+  std::vector<SmiNode*> by_name;  // in name order
   std::vector<const char*> type_names;
 };
 
@@ -46,8 +48,8 @@ struct LoadedModules {
 };
 
 // The nodes of `module` that the converter's tree holds once the module's .DEFS is
-// included (named plainly, with an OID that depends on no unknown label), in the order of
-// smiGetFirstNode() and smiGetNextNode(); and the plain names of its types.
+// included (named plainly, with an OID that depends on no unknown label), and the plain
+// names of its types.
 ModuleTree FindModuleTree(SmiModule* module);
 
 // `loaded`, when given, holds what is known of the imported modules.

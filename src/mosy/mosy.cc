@@ -371,6 +371,11 @@ class Compile {
     std::vector<std::pair<Source, std::map<std::string, std::string>>> copies;
     for (const Source& src : sources) {
       std::map<std::string, std::string> renames;
+      if (in_session_ && !session_->loaded.imports.count(src.path)) {
+        // Kept for the writer, which reads the same clauses: the session is this
+        // process's own copy.
+        session_->loaded.imports.emplace(src.path, ImportsClauseModulesOfFile(src.path));
+      }
       for (const std::string& name : in_session_ ? session_->loaded.ImportsOf(src.path)
                                                  : ImportsClauseModulesOfFile(src.path)) {
         const char* replacement = tables::ModuleReplacement(name);

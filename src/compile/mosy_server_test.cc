@@ -4,11 +4,16 @@
 // loaded before; a compile that dies costs that module only.
 #include "compile/mosy_server.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/test_support.h"
@@ -153,6 +158,35 @@ TEST_F(MosyServerTest, ACompileThatDiesCostsThatModuleOnly) {
   EXPECT_EQ(served.at("MID-MIB"), "137");  // killed by SIGKILL
   EXPECT_EQ(served.at("TOP-MIB"), "0");
   for (const auto& [key, text] : alone) EXPECT_EQ(served.at(key), text) << key;
+}
+
+TEST_F(MosyServerTest, CompilesNotStartedWhenTheToolGoesAreDropped) {
+  // One compile at a time: the first waits on a FIFO for its source, the others wait
+  // their turn when the tool's end of the channel closes.
+  const std::string fifo = dir_.Sub("src/SLOW-MIB.my");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  MosyServer server;
+  int sys_error = 0;
+  ASSERT_EQ(server.Start(Mosy(), dir_.Sub("tmp"), 1, &sys_error), 0);
+  ASSERT_NE(server.Compile(dir_.Sub("tmp"), Defs("SLOW-MIB"), fifo), 0);
+  for (const char* name : {"BASE-MIB", "BROKEN-MIB"}) {
+    ASSERT_NE(server.Compile(dir_.Sub("tmp"), Defs(name), Source(name)), 0);
+  }
+  std::thread tool_gone([&server] { server.Stop(); });  // returns when the server has ended
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Lets the first compile go on (it opens its source more than once): what is open of the
+  // FIFO, or opened after, ends at once; what is opened later is an empty file.
+  const int writer = ::open(fifo.c_str(), O_RDWR);
+  ::unlink(fifo.c_str());
+  WriteFile(fifo, "");
+  if (writer >= 0) ::close(writer);
+  tool_gone.join();
+  ASSERT_GE(writer, 0);
+  EXPECT_TRUE(testing_support::FileExists(dir_.Sub("tmp/SLOW-MIB.log")));
+  for (const char* name : {"BASE-MIB", "BROKEN-MIB"}) {
+    EXPECT_FALSE(testing_support::FileExists(dir_.Sub(std::string("tmp/") + name + ".log")))
+        << name;
+  }
 }
 
 TEST_F(MosyServerTest, ProgramsThatAreNoServer) {

@@ -20,21 +20,20 @@ struct Child {
   std::string said;  // what the child sent before it ended
 };
 
-// Takes the fields of one complete request off the front of `input`; false when it holds
-// no complete request yet.
-bool NextRequest(std::string* input, std::vector<std::string>* fields) {
+// The fields of the complete request at the front of `input`, and its length; 0 when
+// `input` holds no complete request yet.
+std::size_t FirstRequest(const std::string& input, std::vector<std::string>* fields) {
   fields->clear();
   std::size_t pos = 0;
   std::size_t want = 1;
   while (fields->size() < want) {
-    std::size_t end = input->find('\0', pos);
-    if (end == std::string::npos) return false;
-    fields->push_back(input->substr(pos, end - pos));
+    std::size_t end = input.find('\0', pos);
+    if (end == std::string::npos) return 0;
+    fields->push_back(input.substr(pos, end - pos));
     pos = end + 1;
     if (fields->size() == 1) want = fields->front() == "C" ? 5 : fields->front() == "L" ? 2 : 1;
   }
-  input->erase(0, pos);
-  return true;
+  return pos;
 }
 
 }  // namespace
@@ -113,30 +112,38 @@ int RunCompileServer(const std::string& program_path, int jobs) {
     return true;
   };
 
+  // Takes the requests in the order they came. A join waits until the compiles handed over
+  // before it have started, in a session without its module; the requests after it wait
+  // with it.
+  auto take_requests = [&]() {
+    std::vector<std::string> f;
+    while (serving) {
+      const std::size_t length = FirstRequest(input, &f);
+      if (length == 0) return;
+      if (f[0] == "L" && !waiting.empty()) return;
+      input.erase(0, length);
+      if (f[0] == "C") {
+        waiting.push_back(f);
+        start_waiting();
+      } else if (f[0] == "L") {
+        JoinSession(&session, f[1], program_path);
+      } else {
+        serving = false;
+      }
+    }
+  };
+
   while (serving || !children.empty() || !waiting.empty()) {
     start_waiting();
-    if (!serving && children.empty()) continue;  // every start failed
+    take_requests();
+    if (!serving && children.empty() && waiting.empty()) break;
     std::vector<bool> ready;
     // Compiles that ended are answered before new requests are read.
     if (!wait_for_children(serving, &ready)) return 1;
-    if (serving && ready.back()) {
-      if (channel.Receive(&input) <= 0) serving = false;
-      std::vector<std::string> f;
-      while (serving && NextRequest(&input, &f)) {
-        if (f[0] == "C") {
-          waiting.push_back(f);
-        } else if (f[0] == "L") {
-          // The modules a join is for are handed over after it: every compile handed
-          // over before it starts first, in a session without the module.
-          for (start_waiting(); !waiting.empty(); start_waiting()) {
-            std::vector<bool> ended;
-            if (!wait_for_children(false, &ended)) return 1;
-          }
-          JoinSession(&session, f[1], program_path);
-        } else {
-          serving = false;
-        }
-      }
+    if (serving && ready.back() && channel.Receive(&input) <= 0) {
+      // The tool is gone: nobody takes the results of the compiles not started yet.
+      serving = false;
+      waiting.clear();
     }
   }
   return 0;

@@ -9,7 +9,7 @@
 # and the ratios tool/floor and tool/pysmi. Peak memory is that of the largest single
 # process (for the tool: its own process, its compile server or one of its compilers).
 #
-#   bench/speed_bench.sh <mib-folder>
+#   [KVQO_BENCH_ROUNDS=3] bench/speed_bench.sh <mib-folder>
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -56,23 +56,41 @@ floor() {
 export -f floor
 export scratch install
 
-read -r p1_wall p1_cpu p1_mem < <(run_tool p1 -j 1 -noserver)
-read -r pd_wall pd_cpu pd_mem < <(run_tool pd -noserver)
-read -r j1_wall j1_cpu j1_mem < <(run_tool j1 -j 1)
-read -r jd_wall jd_cpu jd_mem < <(run_tool jd)
-read -r fl_wall fl_cpu fl_mem < <(measure bash -c floor)
-
 # pysmi finds modules by name: one link per module header of every input file.
 mkdir -p "$scratch/byname" "$scratch/pysmi" "$scratch/borrow"
 python3 "$root/bench/link_modules_by_name.py" "$scratch/in" "$scratch/byname"
 modules=$(ls "$scratch/byname" | sed 's/\.my$//')
-read -r py_wall py_cpu py_mem < <(measure env http_proxy=http://127.0.0.1:9 \
-  https_proxy=http://127.0.0.1:9 mibdump --mib-source="file://$scratch/byname" \
-  --mib-source="file://$install/mibs" --mib-borrower="file://$scratch/borrow" \
-  --destination-format=json --destination-directory="$scratch/pysmi" --ignore-errors $modules)
+pysmi() {
+  rm -rf "$scratch/pysmi" && mkdir -p "$scratch/pysmi"
+  measure env http_proxy=http://127.0.0.1:9 https_proxy=http://127.0.0.1:9 mibdump \
+    --mib-source="file://$scratch/byname" --mib-source="file://$install/mibs" \
+    --mib-borrower="file://$scratch/borrow" --destination-format=json \
+    --destination-directory="$scratch/pysmi" --ignore-errors $modules
+}
+
+# Each configuration runs KVQO_BENCH_ROUNDS times (3 unless set), the rounds taking turns,
+# so that a busy moment of the machine falls on all of them alike; each row is the run of
+# median wall time.
+rounds=${KVQO_BENCH_ROUNDS:-3}
+for ((r = 0; r < rounds; r++)); do
+  run_tool p1 -j 1 -noserver >>"$scratch/p1.times"
+  run_tool pd -noserver >>"$scratch/pd.times"
+  run_tool j1 -j 1 >>"$scratch/j1.times"
+  run_tool jd >>"$scratch/jd.times"
+  measure bash -c floor >>"$scratch/fl.times"
+  pysmi >>"$scratch/py.times"
+done
+median() { sort -n "$scratch/$1.times" | awk '{ a[NR] = $0 } END { print a[int((NR + 1) / 2)] }'; }
+read -r p1_wall p1_cpu p1_mem < <(median p1)
+read -r pd_wall pd_cpu pd_mem < <(median pd)
+read -r j1_wall j1_cpu j1_mem < <(median j1)
+read -r jd_wall jd_cpu jd_mem < <(median jd)
+read -r fl_wall fl_cpu fl_mem < <(median fl)
+read -r py_wall py_cpu py_mem < <(median py)
 
 ok_of() { grep -c ' \[OK\]$' "$scratch/out-$1/mib.log" || true; }
-printf 'input: %s (%d files), %d processors\n' "$input" "$files" "$(nproc)"
+printf 'input: %s (%d files), %d processors, median of %d rounds\n' "$input" "$files" \
+  "$(nproc)" "$rounds"
 printf '%-34s %8s %8s %10s\n' "" "wall s" "cpu s" "peak MiB"
 row() { printf '%-34s %8.2f %8.2f %10.1f\n' "$1" "$2" "$3" "$(awk -v k="$4" 'BEGIN { print k / 1024 }')"; }
 row "tool -j 1 -noserver ($(ok_of p1) [OK])" "$p1_wall" "$p1_cpu" "$p1_mem"

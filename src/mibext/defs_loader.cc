@@ -623,8 +623,9 @@ int LoadDef(const char* path, MibTree* tree, ConvertErrorInfo* info, char* load_
   };
   auto end_of_file = [&](DefsFrame& f) {
     if (!FinishDefs(&f, tree, info)) return kFailedHere;
-    if (f.recording) {
-      // Kept only once the file has loaded whole: a reading that fails is not repeated.
+    // Kept only once the file has loaded whole (a reading that fails is not repeated), and
+    // while its items' offsets fit their 32 bits.
+    if (f.recording && f.recording->fields.size() <= UINT32_MAX) {
       try {
         MibExState().parsed[f.path] = std::move(*f.recording);
       } catch (const std::bad_alloc&) {

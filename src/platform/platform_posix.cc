@@ -444,10 +444,15 @@ static int Spawn(const std::string& program, const std::vector<std::string>& arg
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  const pid_t parent = ::getpid();
   pid_t pid = ForkKeepingOrder(fds, sys_error);
   if (pid < 0) return -9;
   if (pid == 0) {
     ::close(fds[0]);
+    // A program started for a run ends with it: one left behind by a killed run would go
+    // on writing where the next run works.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
     // The child inherits nothing of ours but the standard streams (open report files
     // included).
     CloseInheritedDescriptors(fds[1]);

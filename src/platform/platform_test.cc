@@ -2,12 +2,15 @@
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 
 #include "testing/test_support.h"
 
@@ -214,6 +217,41 @@ TEST(ProcessTest, ExitCodesSignalsAndStartFailures) {
 
 // A lock is exclusive between open lock files, in one process as between two (the
 // two-process behaviour is tested with the built program in src/driver).
+// Whether `pid` has ended (gone, or a zombie waiting for whoever inherited it).
+bool Ended(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  return stat.empty() || (close != std::string::npos && stat.compare(close, 3, ") Z") == 0);
+}
+
+TEST(ProcessTest, AProgramEndsWithTheProcessThatStartedIt) {
+  // A stand-in for the tool starts a long program and is killed; the program goes too.
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t tool = ::fork();
+  ASSERT_GE(tool, 0);
+  if (tool == 0) {
+    platform::Process p;
+    int err = 0;
+    pid_t started = platform::StartProcess("/bin/sleep", {"30"}, "", &p, &err) == 0 ? p.pid : -1;
+    if (::write(fds[1], &started, sizeof started) != sizeof started) ::_exit(1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  pid_t started = -1;
+  ASSERT_EQ(::read(fds[0], &started, sizeof started), static_cast<ssize_t>(sizeof started));
+  ::close(fds[0]);
+  ASSERT_GT(started, 0);
+  EXPECT_FALSE(Ended(started));
+  ::kill(tool, SIGKILL);
+  ::waitpid(tool, nullptr, 0);
+  bool ended = false;
+  for (int i = 0; i < 200 && !(ended = Ended(started)); ++i) ::usleep(10000);
+  EXPECT_TRUE(ended);
+  if (!ended) ::kill(started, SIGKILL);
+}
+
 TEST(FileLockTest, ExclusiveUntilReleased) {
   TempDir t;
   const std::string path = t.Sub("run.lock");

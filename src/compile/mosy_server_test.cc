@@ -160,6 +160,41 @@ TEST_F(MosyServerTest, ACompileThatDiesCostsThatModuleOnly) {
   for (const auto& [key, text] : alone) EXPECT_EQ(served.at(key), text) << key;
 }
 
+// Lets a compile waiting on the FIFO `fifo` go on (it opens its source more than once):
+// what is open of the FIFO, or opened after, ends at once; what is opened later is an
+// empty file.
+bool ReleaseFifo(const std::string& fifo) {
+  const int writer = ::open(fifo.c_str(), O_RDWR);
+  ::unlink(fifo.c_str());
+  WriteFile(fifo, "");
+  if (writer < 0) return false;
+  ::close(writer);
+  return true;
+}
+
+TEST_F(MosyServerTest, AtMostJobsCompilesRunAtOnce) {
+  // With -j 1, a compile held on a FIFO keeps the next one waiting until it ends.
+  const std::string fifo = dir_.Sub("src/SLOW-MIB.my");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  MosyServer server;
+  int sys_error = 0;
+  ASSERT_EQ(server.Start(Mosy(), dir_.Sub("tmp"), 1, &sys_error), 0);
+  const int slow = server.Compile(dir_.Sub("tmp"), Defs("SLOW-MIB"), fifo);
+  const int next = server.Compile(dir_.Sub("tmp"), Defs("BASE-MIB"), Source("BASE-MIB"));
+  ASSERT_NE(slow, 0);
+  ASSERT_NE(next, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(testing_support::FileExists(dir_.Sub("tmp/SLOW-MIB.log")));
+  EXPECT_FALSE(testing_support::FileExists(dir_.Sub("tmp/BASE-MIB.log")));
+  ASSERT_TRUE(ReleaseFifo(fifo));
+  int code = -1;
+  bool may_join = false;
+  EXPECT_TRUE(server.Wait(slow, &code, &may_join));
+  EXPECT_NE(code, 0);
+  EXPECT_TRUE(server.Wait(next, &code, &may_join));
+  EXPECT_EQ(code, 8);  // BASE-MIB's warning, as in a process of its own
+}
+
 TEST_F(MosyServerTest, CompilesNotStartedWhenTheToolGoesAreDropped) {
   // One compile at a time: the first waits on a FIFO for its source, the others wait
   // their turn when the tool's end of the channel closes.
@@ -174,14 +209,9 @@ TEST_F(MosyServerTest, CompilesNotStartedWhenTheToolGoesAreDropped) {
   }
   std::thread tool_gone([&server] { server.Stop(); });  // returns when the server has ended
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  // Lets the first compile go on (it opens its source more than once): what is open of the
-  // FIFO, or opened after, ends at once; what is opened later is an empty file.
-  const int writer = ::open(fifo.c_str(), O_RDWR);
-  ::unlink(fifo.c_str());
-  WriteFile(fifo, "");
-  if (writer >= 0) ::close(writer);
+  const bool released = ReleaseFifo(fifo);
   tool_gone.join();
-  ASSERT_GE(writer, 0);
+  ASSERT_TRUE(released);
   EXPECT_TRUE(testing_support::FileExists(dir_.Sub("tmp/SLOW-MIB.log")));
   for (const char* name : {"BASE-MIB", "BROKEN-MIB"}) {
     EXPECT_FALSE(testing_support::FileExists(dir_.Sub(std::string("tmp/") + name + ".log")))

@@ -165,11 +165,12 @@ bool MibTreeIndex::StandsBefore(const MibTreeNode* node, const MibTreeNode* othe
 }
 
 void MibTreeIndex::NoteInserted(MibTreeNode* node, MibTreeNode* prev, MibTreeNode* next) {
-  // The node goes right before the maximum that FirstNotLess found for it (the end when
-  // it is the new tail); any other place is looked up.
-  auto at = last_found_;
-  if (next == nullptr ? at != maxima_.end() : (at == maxima_.end() || at->second.node != next)) {
-    at = next == nullptr ? maxima_.end() : maxima_.find(std::string_view(next->dot));
+  // The node goes right before `next`'s maximum (the end for a new tail), which is where
+  // the FirstNotLess before this call ended; a caller that placed it otherwise is looked up.
+  auto at = maxima_.end();
+  if (next != nullptr) {
+    const bool found = last_found_ != maxima_.end() && last_found_->second.node == next;
+    at = found ? last_found_ : maxima_.find(std::string_view(next->dot));
   }
   if (next == nullptr) {
     tail_ = node;

@@ -103,15 +103,6 @@ int RunCompileServer(const std::string& program_path, int jobs) {
     }
     children.resize(kept);
   };
-  auto wait_for_children = [&](bool with_channel, std::vector<bool>* ready) {
-    std::vector<const platform::Channel*> watched;
-    for (const auto& c : children) watched.push_back(&c->report);
-    if (with_channel) watched.push_back(&channel);
-    if (platform::WaitReadable(watched, ready) != 0) return false;
-    answer_ended(*ready);
-    return true;
-  };
-
   // Takes the requests in the order they came. A join waits until the compiles handed over
   // before it have started, in a session without its module; the requests after it wait
   // with it.
@@ -137,9 +128,13 @@ int RunCompileServer(const std::string& program_path, int jobs) {
     start_waiting();
     take_requests();
     if (!serving && children.empty() && waiting.empty()) break;
+    std::vector<const platform::Channel*> watched;
+    for (const auto& c : children) watched.push_back(&c->report);
+    if (serving) watched.push_back(&channel);
     std::vector<bool> ready;
+    if (platform::WaitReadable(watched, &ready) != 0) return 1;
     // Compiles that ended are answered before new requests are read.
-    if (!wait_for_children(serving, &ready)) return 1;
+    answer_ended(ready);
     if (serving && ready.back() && channel.Receive(&input) <= 0) {
       // The tool is gone: nobody takes the results of the compiles not started yet.
       serving = false;

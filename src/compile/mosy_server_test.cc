@@ -95,6 +95,19 @@ class MosyServerTest : public ::testing::Test {
     }
   }
 
+  // Starts `server` with one compile at a time and hands it the compile of SLOW-MIB, whose
+  // source is a FIFO it waits on until ReleaseFifo. Returns the compile's id.
+  int StartWithAHeldCompile(MosyServer* server) const {
+    const std::string fifo = HeldSource();
+    EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int sys_error = 0;
+    EXPECT_EQ(server->Start(Mosy(), dir_.Sub("tmp"), 1, &sys_error), 0);
+    const int id = server->Compile(dir_.Sub("tmp"), Defs("SLOW-MIB"), fifo);
+    EXPECT_NE(id, 0);
+    return id;
+  }
+  std::string HeldSource() const { return dir_.Sub("src/SLOW-MIB.my"); }
+
   Results CompileEachInAProcess(const std::vector<std::string>& env = {}) const {
     Results results;
     for (const auto& level : kLevels) {
@@ -174,19 +187,14 @@ bool ReleaseFifo(const std::string& fifo) {
 
 TEST_F(MosyServerTest, AtMostJobsCompilesRunAtOnce) {
   // With -j 1, a compile held on a FIFO keeps the next one waiting until it ends.
-  const std::string fifo = dir_.Sub("src/SLOW-MIB.my");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   MosyServer server;
-  int sys_error = 0;
-  ASSERT_EQ(server.Start(Mosy(), dir_.Sub("tmp"), 1, &sys_error), 0);
-  const int slow = server.Compile(dir_.Sub("tmp"), Defs("SLOW-MIB"), fifo);
+  const int slow = StartWithAHeldCompile(&server);
   const int next = server.Compile(dir_.Sub("tmp"), Defs("BASE-MIB"), Source("BASE-MIB"));
-  ASSERT_NE(slow, 0);
   ASSERT_NE(next, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_TRUE(testing_support::FileExists(dir_.Sub("tmp/SLOW-MIB.log")));
   EXPECT_FALSE(testing_support::FileExists(dir_.Sub("tmp/BASE-MIB.log")));
-  ASSERT_TRUE(ReleaseFifo(fifo));
+  ASSERT_TRUE(ReleaseFifo(HeldSource()));
   int code = -1;
   bool may_join = false;
   EXPECT_TRUE(server.Wait(slow, &code, &may_join));
@@ -198,18 +206,14 @@ TEST_F(MosyServerTest, AtMostJobsCompilesRunAtOnce) {
 TEST_F(MosyServerTest, CompilesNotStartedWhenTheToolGoesAreDropped) {
   // One compile at a time: the first waits on a FIFO for its source, the others wait
   // their turn when the tool's end of the channel closes.
-  const std::string fifo = dir_.Sub("src/SLOW-MIB.my");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   MosyServer server;
-  int sys_error = 0;
-  ASSERT_EQ(server.Start(Mosy(), dir_.Sub("tmp"), 1, &sys_error), 0);
-  ASSERT_NE(server.Compile(dir_.Sub("tmp"), Defs("SLOW-MIB"), fifo), 0);
+  StartWithAHeldCompile(&server);
   for (const char* name : {"BASE-MIB", "BROKEN-MIB"}) {
     ASSERT_NE(server.Compile(dir_.Sub("tmp"), Defs(name), Source(name)), 0);
   }
   std::thread tool_gone([&server] { server.Stop(); });  // returns when the server has ended
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const bool released = ReleaseFifo(fifo);
+  const bool released = ReleaseFifo(HeldSource());
   tool_gone.join();
   ASSERT_TRUE(released);
   EXPECT_TRUE(testing_support::FileExists(dir_.Sub("tmp/SLOW-MIB.log")));

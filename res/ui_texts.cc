@@ -106,6 +106,29 @@ constexpr UiTextEntry kTexts[] = {
     {UiText::kSummaryReport, "  JSON report %s", "  JSONレポート %s"},
     // %s: the time taken.
     {UiText::kSummaryTime, "  time taken  %s", "  所要時間    %s"},
+    {UiText::kSummaryRootCauses, "What to fix first (modules held back by each):",
+     "最初に直すもの(それぞれが止めているモジュール数):"},
+    // %d: modules held back, %s: the module, %s: its first error or why it is absent.
+    {UiText::kSummaryRootCause, "  %5d  %s: %s", "  %5d  %s: %s"},
+    // %d: the entries not shown.
+    {UiText::kSummaryRootCausesMore, "  ... and %d more", "  ... ほか %d 件"},
+    {UiText::kRootCauseAbsent, "absent: no file of the input defines it",
+     "存在しません: 入力のどのファイルにも定義がありません"},
+    // %s: the module it was probably meant to be.
+    {UiText::kRootCauseAbsentHint, "absent: no file of the input defines it (perhaps %s)",
+     "存在しません: 入力のどのファイルにも定義がありません(%s の誤りかもしれません)"},
+    // %s: the modules of the cycle.
+    {UiText::kRootCauseCircular, "circular imports: %s", "循環するIMPORTS: %s"},
+    // The steps of a run, as the line of an unexpected failure names them.
+    {UiText::kStepCommandLine, "reading the command line", "コマンドラインの読み込み"},
+    {UiText::kStepDirectories, "preparing the directories", "ディレクトリの準備"},
+    {UiText::kStepRegularize, "regularizing the MIB files", "MIBファイルの整形"},
+    {UiText::kStepCatalogue, "reading the IMPORTS clauses", "IMPORTS句の読み込み"},
+    {UiText::kStepCompile, "compiling the modules", "モジュールのコンパイル"},
+    {UiText::kStepReport, "writing mib-report.json", "mib-report.json の書き込み"},
+    // %s: the step and what went wrong.
+    {UiText::kUnexpectedFailure, "The run stopped on an unexpected error while %s.",
+     "予期しないエラーで実行を中止しました: %s"},
 };
 
 const UiTextEntry& Find(UiText id) {

@@ -44,6 +44,19 @@ enum class UiText {
   kSummaryErr,
   kSummaryReport,
   kSummaryTime,
+  kSummaryRootCauses,
+  kSummaryRootCause,
+  kSummaryRootCausesMore,
+  kRootCauseAbsent,
+  kRootCauseAbsentHint,
+  kRootCauseCircular,
+  kStepCommandLine,
+  kStepDirectories,
+  kStepRegularize,
+  kStepCatalogue,
+  kStepCompile,
+  kStepReport,
+  kUnexpectedFailure,
 };
 
 // The text in the user's language and code set (Japanese for a Japanese locale). Texts

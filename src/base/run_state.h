@@ -29,7 +29,8 @@ extern int NoCompileServer;
 extern int ConvertWarning;  // the current module compiled with compiler warnings
 
 // Result state of the run: 0 success, 1 directory error, 2 usage, 3 file open,
-// 6 directory listing, 8 file copy, 9 a report file that cannot be written.
+// 6 directory listing, 8 file copy, 9 a report file that cannot be written, 10 an
+// unexpected failure (an exception) in one of the steps.
 extern int RunState;
 // Text that fills the result message (at most kResultDetailMax characters).
 extern std::string ResultDetail;
@@ -60,6 +61,7 @@ enum RunStateValue {
   kRunDirectoryList = 6,
   kRunFileCopy = 8,
   kRunFileWrite = 9,
+  kRunUnexpected = 10,
 };
 
 // Puts every value above back to its start-up state (for tests that run several times in

@@ -177,6 +177,11 @@ void ReportResult() {
     case kRunFileWrite:
       std::fprintf(stderr, "Failed to write file. ( %s )\n", ResultDetail.c_str());
       break;
+    case kRunUnexpected:
+      std::fprintf(
+          stderr, "%s\n",
+          StrFormat(LoadUiText(UiText::kUnexpectedFailure).c_str(), ResultDetail.c_str()).c_str());
+      break;
     default:
       break;
   }

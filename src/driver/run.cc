@@ -16,6 +16,7 @@
 #include "driver/run_report.h"
 #include "platform/platform.h"
 #include "regularize/regularize.h"
+#include "res/ui_texts.h"
 
 namespace {
 
@@ -64,6 +65,15 @@ int LockDirectories(platform::FileLock* locks) {
     platform::AcquireFileLock(path, true, &locks[i]);
   }
   return 1;
+}
+
+// Anything that throws past the run's steps ends the run here, with one line naming the step
+// instead of an abort; every result file is moved into place whole, so what was written
+// before stays as it is.
+void StopOnUnexpectedFailure(UiText step, const char* what) {
+  RunState = kRunUnexpected;
+  ResultDetail = StrFormat("%s: %s", LoadUiText(step).c_str(), what);
+  if (ResultDetail.size() > kResultDetailMax) ResultDetail.resize(kResultDetailMax);
 }
 
 }  // namespace
@@ -125,20 +135,36 @@ int RunMain(int argc, const char* const* argv) {
   const bool terminal = platform::StandardErrorIsTerminal();
   std::unique_ptr<RunReport> report;
   std::string rejected;
-  if (!ParseCommandLine(static_cast<int>(args.size()), args.data(), &rejected)) {
-    RunState = kRunUsage;
-    PrintError(rejected);
-  } else if (PrepareDirectories() && LockDirectories(locks) && GetProgramDir()) {
-    if (CompileJobs == 0) CompileJobs = platform::ProcessorCount();
-    SetParam(InputMibDir, OutputMibDir);
-    MibDir = theMibChktbl.GetMibDir();
-    report = std::make_unique<RunReport>(terminal && !DebugMode, terminal || long_options.summary);
-    if (LoadCompiledMib() && RegularizesMibFile(report.get()) &&
-        LoadMibInfoFromOutputDirMibFile()) {
-      GetCompileOrderArray(&working, &order);
-      CreateCompileOrderFile(order, working, report.get());
+  // What the run is doing, for the one line that an unexpected failure prints.
+  UiText step = UiText::kStepCommandLine;
+  try {
+    if (!ParseCommandLine(static_cast<int>(args.size()), args.data(), &rejected)) {
+      RunState = kRunUsage;
+      PrintError(rejected);
+    } else if ((step = UiText::kStepDirectories, PrepareDirectories()) && LockDirectories(locks) &&
+               GetProgramDir()) {
+      if (CompileJobs == 0) CompileJobs = platform::ProcessorCount();
+      // A run that ends before its report is written must not leave an earlier run's
+      // report to pass for its own.
+      platform::RemoveFile(platform::JoinPath(OutputMibDir, kReportFileName));
+      SetParam(InputMibDir, OutputMibDir);
+      MibDir = theMibChktbl.GetMibDir();
+      report =
+          std::make_unique<RunReport>(terminal && !DebugMode, terminal || long_options.summary);
+      step = UiText::kStepRegularize;
+      if (LoadCompiledMib() && RegularizesMibFile(report.get()) &&
+          (step = UiText::kStepCatalogue, LoadMibInfoFromOutputDirMibFile())) {
+        step = UiText::kStepCompile;
+        GetCompileOrderArray(&working, &order);
+        CreateCompileOrderFile(order, working, report.get());
+      }
+      step = UiText::kStepReport;
+      report->Finish(order, working);
     }
-    report->Finish(order, working);
+  } catch (const std::exception& e) {
+    StopOnUnexpectedFailure(step, e.what());
+  } catch (...) {
+    StopOnUnexpectedFailure(step, "unknown exception");
   }
   ReportResult();
   if (report) report->PrintSummary();

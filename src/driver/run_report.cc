@@ -87,6 +87,23 @@ std::string ModuleOfMyFile(const std::string& file_name) {
   return file_name.substr(0, file_name.size() - 3);
 }
 
+// Every string of the report as UTF-8: file names, module names and the compiler's quotes
+// of vendor files come in whatever code page the vendor used. (The keys are the report's
+// own ASCII names.)
+void ConvertStringsToUtf8(json* root) {
+  std::vector<json*> stack = {root};
+  while (!stack.empty()) {
+    json* j = stack.back();
+    stack.pop_back();
+    if (j->is_string()) {
+      std::string& text = j->get_ref<std::string&>();
+      if (!platform::IsUtf8(text)) text = platform::ToUtf8(text);
+    } else if (j->is_structured()) {
+      for (json& element : *j) stack.push_back(&element);
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -116,6 +133,19 @@ bool SplitCompilerLine(const std::string& line, Diagnostic* d) {
     return true;
   }
   return false;
+}
+
+// The line that says why a module failed: its first error as "file:line: text" (a
+// conversion error's first line), else its first diagnostic.
+std::string FirstError(const std::vector<Diagnostic>& diagnostics) {
+  auto it = std::find_if(diagnostics.begin(), diagnostics.end(),
+                         [](const Diagnostic& d) { return d.severity == "error"; });
+  if (it == diagnostics.end()) it = diagnostics.begin();
+  if (it == diagnostics.end()) return "[NG]";
+  std::string text = it->text.substr(0, it->text.find('\n'));
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\r')) text.pop_back();
+  if (it->file.empty()) return text;
+  return StrFormat("%s:%d: %s", it->file.c_str(), it->line, text.c_str());
 }
 
 }  // namespace
@@ -258,13 +288,14 @@ void RunReport::Finish(const CompileOrderArray& order, const WorkingMap& left_ov
     platform::RemoveFile(path);
     return;
   }
-  Build(order, left_over);
+  const std::string bytes = Render(order, left_over);
   const std::string scratch = ScratchFileName(path);
-  const std::string bytes = json_.dump(2) + "\n";
   errno = 0;
-  FILE* fp = std::fopen(scratch.c_str(), "wb");
   int err = 0;
-  if (fp == nullptr) {
+  FILE* fp = bytes.empty() ? nullptr : std::fopen(scratch.c_str(), "wb");
+  if (bytes.empty()) {
+    err = ENOMEM;
+  } else if (fp == nullptr) {
     err = ErrnoOr(EIO);
   } else {
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size() &&
@@ -279,6 +310,17 @@ void RunReport::Finish(const CompileOrderArray& order, const WorkingMap& left_ov
     if (RunState == kRunOk) {
       SetRunFailure(kRunFileWrite, "file=%s, err=%d: %s", path.c_str(), err, std::strerror(err));
     }
+  }
+}
+
+std::string RunReport::Render(const CompileOrderArray& order, const WorkingMap& left_over) {
+  try {
+    Build(order, left_over);
+    ConvertStringsToUtf8(&json_);
+    return json_.dump(2) + "\n";
+  } catch (const std::bad_alloc&) {
+    json_ = nullptr;
+    return "";
   }
 }
 
@@ -436,6 +478,7 @@ void RunReport::Build(const CompileOrderArray& order, const WorkingMap& left_ove
   }
 
   json absent = json::array();
+  std::map<std::string, std::string> hint_of;
   for (const auto& [name, needed] : absent_needed) {
     // A misspelling of a module of the set or the installation, else the new name of a
     // renamed module (which the set then lacks too).
@@ -443,6 +486,7 @@ void RunReport::Build(const CompileOrderArray& order, const WorkingMap& left_ove
     if (hint.empty()) {
       if (const char* renamed = tables::ModuleReplacement(name)) hint = renamed;
     }
+    hint_of[name] = hint;
     absent.push_back({{"name", name},
                       {"needed_by", needed},
                       {"hint", hint.empty() ? json(nullptr) : json(hint)}});
@@ -475,6 +519,36 @@ void RunReport::Build(const CompileOrderArray& order, const WorkingMap& left_ove
     files.push_back(std::move(j));
   }
 
+  std::vector<FailedModule> failed;
+  for (const auto& [name, record] : compiled_) {
+    if (record.ok) continue;
+    FailedModule f{name, "", FirstError(diagnostics[name])};
+    auto missing = missing_of.find(name);
+    if (missing != missing_of.end()) {
+      auto module = name_of_upper.find(Upper(missing->second));
+      if (module != name_of_upper.end()) f.stopped_by = module->second;
+    }
+    failed.push_back(std::move(f));
+  }
+  root_causes_ = RankRootCauses(failed, left_over);
+  json causes = json::array();
+  for (RootCause& c : root_causes_) {
+    if (c.kind == "absent") {
+      const std::string& hint = hint_of[c.module];
+      c.first_error =
+          hint.empty() ? LoadUiText(UiText::kRootCauseAbsent)
+                       : StrFormat(LoadUiText(UiText::kRootCauseAbsentHint).c_str(), hint.c_str());
+    } else if (c.kind == "circular") {
+      std::string members;
+      for (const std::string& m : c.members) members += (members.empty() ? "" : ", ") + m;
+      c.first_error = StrFormat(LoadUiText(UiText::kRootCauseCircular).c_str(), members.c_str());
+    }
+    causes.push_back({{"module", c.module},
+                      {"holds_back", c.holds_back},
+                      {"first_error", c.first_error},
+                      {"kind", c.kind}});
+  }
+
   char started[32];
   std::strftime(started, sizeof started, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&start_time_));
   json_ = {
@@ -501,6 +575,7 @@ void RunReport::Build(const CompileOrderArray& order, const WorkingMap& left_ove
       {"files", std::move(files)},
       {"modules", std::move(modules)},
       {"absent_modules", std::move(absent)},
+      {"root_causes", std::move(causes)},
   };
 }
 
@@ -522,5 +597,19 @@ void RunReport::PrintSummary() {
   line(UiText::kSummaryReport,
        StrFormat("%s%c%s", OutputMibDir.c_str(), platform::kPathSep, kReportFileName).c_str());
   line(UiText::kSummaryTime, StrFormat("%.1f s", duration_).c_str());
+  if (!root_causes_.empty()) {
+    std::fprintf(stderr, "%s\n", LoadUiText(UiText::kSummaryRootCauses).c_str());
+    const std::size_t shown = std::min<std::size_t>(root_causes_.size(), kRootCausesShown);
+    for (std::size_t i = 0; i < shown; ++i) {
+      const RootCause& c = root_causes_[i];
+      std::fprintf(stderr, "%s\n",
+                   StrFormat(LoadUiText(UiText::kSummaryRootCause).c_str(), c.holds_back,
+                             c.module.c_str(), c.first_error.c_str())
+                       .c_str());
+    }
+    if (root_causes_.size() > shown) {
+      line(UiText::kSummaryRootCausesMore, static_cast<int>(root_causes_.size() - shown));
+    }
+  }
   std::fflush(stderr);
 }

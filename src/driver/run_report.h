@@ -12,11 +12,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "catalog/ordering.h"
 #include "base/run_observer.h"
 #include "base/run_state.h"
+#include "catalog/ordering.h"
+#include "driver/root_causes.h"
 
 inline constexpr const char* kReportFileName = "mib-report.json";
+// Root causes listed in the summary; mib-report.json holds them all.
+inline constexpr std::size_t kRootCausesShown = 10;
 
 // One diagnostic of a module's mib.err block: a compiler line "file:line: [severity] text"
 // (libsmi severities 0 and 1 are errors, 2 and above warnings), or another reason (a
@@ -63,6 +66,9 @@ class RunReport : public RegularizeObserver, public CompileObserver, public Prog
   // that fails sets RunState 9). A run that stopped on an error removes the report of an
   // earlier run instead and prints no summary.
   void Finish(const CompileOrderArray& order, const WorkingMap& left_over);
+  // The text of mib-report.json for the run observed so far: valid UTF-8 JSON whatever
+  // bytes the names and texts hold. "" when memory ran out.
+  std::string Render(const CompileOrderArray& order, const WorkingMap& left_over);
   // The report as written (valid after Finish).
   const nlohmann::ordered_json& Json() const { return json_; }
   // The summary on standard error when asked for (after the result message).
@@ -95,6 +101,7 @@ class RunReport : public RegularizeObserver, public CompileObserver, public Prog
   int file_total_ = 0;  // entries the regularization pass looks at
   std::vector<FileRecord> files_;
   std::map<std::string, CompileRecord> compiled_;
+  std::vector<RootCause> root_causes_;
   nlohmann::ordered_json json_;
 };
 

@@ -113,6 +113,16 @@ std::string SummaryOfExample(const std::string& out, const char* eol) {
          "  JSON report " + out + "/mib-report.json" + eol + "  time taken  ";
 }
 
+// The end of the example's summary: what to fix first, after the time taken.
+std::string RootCausesOfExample(const char* eol) {
+  return std::string("What to fix first (modules held back by each):") + eol +
+         "      2  FERNWOOD-LINK-MIB: circular imports: FERNWOOD-LINK-MIB, FERNWOOD-PEER-MIB" +
+         eol + "      1  FERNWOOD-OLD-MIB: absent: no file of the input defines it" + eol +
+         "      1  FERNWOOD-POWER-MIB: FERNWOOD-POWER-MIB.my:34: syntax error, unexpected ']', "
+         "expecting '}'" +
+         eol;
+}
+
 TEST(TerminalTest, ProgressRedrawnInPlaceThenTheSummary) {
   ExampleRun plain;
   ASSERT_EQ(RunTool(plain.Args()).exit_code, 0);
@@ -136,7 +146,10 @@ TEST(TerminalTest, ProgressRedrawnInPlaceThenTheSummary) {
   const std::string summary = SummaryOfExample(run.t.Sub("out"), "\r\n");
   const std::size_t at = s.find("\r\033[K" + summary);
   ASSERT_NE(at, std::string::npos) << s;
-  EXPECT_TRUE(std::regex_match(s.substr(at + 4 + summary.size()), std::regex("[0-9.]+ s\r\n")));
+  const std::string rest = s.substr(at + 4 + summary.size());
+  const std::size_t time_end = rest.find("\r\n") + 2;
+  EXPECT_TRUE(std::regex_match(rest.substr(0, time_end), std::regex("[0-9.]+ s\r\n"))) << rest;
+  EXPECT_EQ(rest.substr(time_end), RootCausesOfExample("\r\n"));
   // The files of the run are those of a run without a terminal.
   for (const char* name : {"mib.log", "mib.err", "FERNWOOD-SMI.my", "FERNWOOD-BATTERY-MIB.my"}) {
     EXPECT_EQ(ReadFile(run.t.Sub("out/") + name), ReadFile(plain.t.Sub("out/") + name)) << name;
@@ -185,7 +198,10 @@ TEST(TerminalTest, SummaryOnRequestWithoutATerminal) {
       "README.txt is not processed because \"Definition phrase\" doesn't exist in the file.\n" +
       SummaryOfExample(run.t.Sub("out"), "\n");
   ASSERT_EQ(r.err.substr(0, head.size()), head);
-  EXPECT_TRUE(std::regex_match(r.err.substr(head.size()), std::regex("[0-9.]+ s\n")));
+  const std::string rest = r.err.substr(head.size());
+  const std::size_t time_end = rest.find('\n') + 1;
+  EXPECT_TRUE(std::regex_match(rest.substr(0, time_end), std::regex("[0-9.]+ s\n"))) << rest;
+  EXPECT_EQ(rest.substr(time_end), RootCausesOfExample("\n"));
 }
 
 std::set<std::string> LogNames(const std::string& log, const std::string& pattern) {
@@ -317,6 +333,83 @@ TEST(ReportTest, Example) {
       R"("status":"undefined","blocked_by":[{"module":"FERNWOOD-PEER-MIB","kind":"circular"}]})");
   EXPECT_EQ(report["absent_modules"].dump(),
             R"([{"name":"FERNWOOD-OLD-MIB","needed_by":1,"hint":null}])");
+  EXPECT_EQ(report["root_causes"].dump(),
+            R"([{"module":"FERNWOOD-LINK-MIB","holds_back":2,)"
+            R"("first_error":"circular imports: FERNWOOD-LINK-MIB, FERNWOOD-PEER-MIB",)"
+            R"("kind":"circular"},)"
+            R"({"module":"FERNWOOD-OLD-MIB","holds_back":1,)"
+            R"("first_error":"absent: no file of the input defines it","kind":"absent"},)"
+            R"({"module":"FERNWOOD-POWER-MIB","holds_back":1,"first_error":)"
+            R"("FERNWOOD-POWER-MIB.my:34: syntax error, unexpected ']', expecting '}'",)"
+            R"("kind":"compile-error"}])");
+}
+
+// A module of the fixture below: its identity `root` under `parent`, with `description`.
+std::string VendorModule(const std::string& name, const std::string& imports,
+                         const std::string& root, const std::string& parent,
+                         const std::string& description, const std::string& body = "") {
+  return name + " DEFINITIONS ::= BEGIN\nIMPORTS MODULE-IDENTITY, OBJECT-TYPE, Integer32, " +
+         "enterprises FROM SNMPv2-SMI" + imports + ";\n" + root +
+         " MODULE-IDENTITY\n LAST-UPDATED \"202612010000Z\"\n ORGANIZATION \"x\"\n"
+         " CONTACT-INFO \"x\"\n DESCRIPTION \"" +
+         description + "\"\n REVISION \"202612010000Z\"\n DESCRIPTION \"x\"\n ::= { " + parent +
+         " }\n" + body + "END\n";
+}
+
+TEST(ReportTest, VendorBytesComeOutAsUtf8AndTheBrokenModuleIsRankedFirst) {
+  TempDir t;
+  MakeDirs(t.Sub("in"));
+  // Windows-1252 quotes in a file name and a description, Latin-1 letters, Shift_JIS text
+  // (the katakana "tesuto").
+  testing_support::WriteFile(t.Sub("in/vendor\x92s.mib"),
+                             VendorModule("VENDOR-SMI", "", "vendorSmi", "enterprises 99999",
+                                          "vendor\x92s \x93"
+                                          "caf\xE9\x94 \x83"
+                                          "e\x83X\x83g"));
+  // A syntax error after the identity that the next module imports: a chain of three
+  // modules fails behind it.
+  testing_support::WriteFile(
+      t.Sub("in/broken.mib"),
+      VendorModule("BROKEN-MIB", " vendorSmi FROM VENDOR-SMI", "brokenRoot", "vendorSmi 1",
+                   "Gr\xFC\xDF"
+                   "e",
+                   "brokenObject OBJECT-TYPE\n SYNTAX Integer32\n MAX-ACCESS read-only\n"
+                   " STATUS current\n DESCRIPTION \"x\"\n ::= { brokenRoot 1 ]\n"));
+  const char* chain[][2] = {{"BROKEN-MIB", "brokenRoot"},
+                            {"CHAIN-ONE-MIB", "chainOne"},
+                            {"CHAIN-TWO-MIB", "chainTwo"},
+                            {"CHAIN-THREE-MIB", "chainThree"}};
+  for (int i = 1; i < 4; ++i) {
+    testing_support::WriteFile(
+        t.Sub("in/chain" + std::to_string(i) + ".txt"),
+        VendorModule(chain[i][0], std::string(" ") + chain[i - 1][1] + " FROM " + chain[i - 1][0],
+                     chain[i][1], std::string(chain[i - 1][1]) + " 1", "x"));
+  }
+  MakeDirs(t.Sub("out"));
+  MakeDirs(t.Sub("work"));
+  RunResult r = RunTool({t.Sub("in"), "-o", t.Sub("out"), "-w", t.Sub("work")});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  // A strict parser: nlohmann's rejects text that is not UTF-8.
+  const json report = json::parse(ReadFile(t.Sub("out/mib-report.json")));
+  std::set<std::string> file_names;
+  for (const json& f : report["files"]) file_names.insert(f["name"]);
+  EXPECT_EQ(file_names.count("vendor\u2019s.mib"), 1u) << report["files"].dump();
+  ASSERT_FALSE(report["root_causes"].empty());
+  const json& first = report["root_causes"][0];
+  EXPECT_EQ(first["module"], "BROKEN-MIB");
+  EXPECT_EQ(first["holds_back"], 3);
+  EXPECT_EQ(first["kind"], "compile-error");
+  EXPECT_EQ(report["root_causes"].size(), 1u) << report["root_causes"].dump();
+  // The compiler's quotes of the vendor's bytes, decoded.
+  std::string quoted;
+  for (const json& m : report["modules"]) {
+    if (m["name"] != "VENDOR-SMI" && m["name"] != "BROKEN-MIB") continue;
+    for (const json& d : m["diagnostics"]) quoted += d["text"].get<std::string>() + "\n";
+  }
+  for (const char* text : {"`\u2019' (0x92)", "`\u201C' (0x93)", "`\u00E9' (0xe9)",
+                           "`\u00FC' (0xfc)", "`\u00DF' (0xdf)"}) {
+    EXPECT_NE(quoted.find(text), std::string::npos) << text << "\n" << quoted;
+  }
 }
 
 TEST(ReportTest, HeldBackImportsAndHints) {
@@ -372,6 +465,37 @@ TEST(ReportTest, MergedCorpus) {
   // Every input file is accounted for.
   EXPECT_EQ(report["files"].size(), testing_support::ListNames(t.Sub("in")).size());
   std::printf("%s\n", report["run"]["counts"].dump().c_str());
+}
+
+// Every folder of the corpus merged, Windows-1252 bytes of the vendor folders included: the
+// run ends with exit 0 and a report that a strict parser takes, its root causes ranked.
+TEST(ReportTest, WholeCorpusGivesStrictJson) {
+  const std::string corpus = testing_support::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "../shared/corpus is absent";
+  std::vector<std::string> folders;
+  for (const auto& e : fs::directory_iterator(corpus)) {
+    if (e.is_directory()) folders.push_back(e.path().filename().string());
+  }
+  TempDir t;
+  testing_support::MergeCorpus(corpus, folders, t.Sub("in"));
+  MakeDirs(t.Sub("out"));
+  MakeDirs(t.Sub("work"));
+  RunResult r = RunTool({t.Sub("in"), "-o", t.Sub("out"), "-w", t.Sub("work")});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const json report = CheckReport(t.Sub("out"));
+  EXPECT_EQ(report["run"]["completed"], true);
+  // Every "[NG]" module is a root cause or stands behind one; the largest comes first.
+  const json& causes = report["root_causes"];
+  ASSERT_FALSE(causes.empty());
+  int ng_behind = 0;
+  for (std::size_t i = 0; i < causes.size(); ++i) {
+    if (i > 0) {
+      EXPECT_GE(causes[i - 1]["holds_back"], causes[i]["holds_back"]);
+    }
+    if (causes[i]["kind"] == "compile-error") ng_behind += 1 + causes[i]["holds_back"].get<int>();
+  }
+  EXPECT_GE(ng_behind, report["run"]["counts"]["ng"].get<int>());
+  std::printf("%s\n%s\n", report["run"]["counts"].dump().c_str(), causes[0].dump().c_str());
 }
 
 TEST(ReportTest, ReportThatCannotBeWrittenFailsTheRun) {

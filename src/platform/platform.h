@@ -82,6 +82,20 @@ std::string AsciiUpper(std::string name);
 // The lines of a text, each without its LF or CR LF; a last line needs no line end.
 std::vector<std::string> TextLines(const std::string& text);
 
+// ---- Text for UTF-8 readers ----
+// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or code points above
+// U+10FFFF).
+bool IsUtf8(const std::string& text);
+// `text` with its well-formed UTF-8 characters as they are and every other byte read as
+// Windows-1252; a byte that code page leaves unassigned becomes U+FFFD.
+std::string Windows1252ToUtf8(const std::string& text);
+// `text` as UTF-8 for a reader that takes nothing else: text that is UTF-8 already stays as
+// it is; other text is taken to be in the code page of file names and vendor files here,
+// the ANSI code page on Windows (the whole text converted, so that double-byte characters
+// stay whole) and Windows-1252 elsewhere (byte by byte, as Windows1252ToUtf8). A byte
+// without a mapping becomes U+FFFD.
+std::string ToUtf8(const std::string& text);
+
 // Appends the whole content of the file at `path` to `text`. 0, or the error number.
 int ReadWholeFile(const std::string& path, std::string* text);
 

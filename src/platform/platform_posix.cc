@@ -653,6 +653,10 @@ std::string ConvertFromUtf8(const std::string& text, const std::string& codeset)
   return out;
 }
 
+std::string ToUtf8(const std::string& text) {
+  return Windows1252ToUtf8(text);
+}
+
 bool StandardErrorIsTerminal() {
   return isatty(STDERR_FILENO) == 1;
 }

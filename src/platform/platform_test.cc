@@ -55,6 +55,37 @@ TEST(TextLinesTest, LineEnds) {
   EXPECT_EQ(platform::TextLines("a\rb\n"), Lines{"a\rb"});  // a CR alone ends no line
 }
 
+TEST(Utf8Test, WellFormedTextStaysOtherBytesAreWindows1252) {
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  struct Case {
+    std::string in;
+    bool utf8;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"", true, ""},
+      {"plain", true, "plain"},
+      {"caf\xC3\xA9 \xE2\x80\x99 \xF0\x9F\x98\x80", true,
+       "caf\xC3\xA9 \xE2\x80\x99 \xF0\x9F\x98\x80"},
+      {std::string("a\0b", 3), true, std::string("a\0b", 3)},
+      {"vendor\x92s", false, "vendor\xE2\x80\x99s"},  // the right single quote
+      {"\x80\x9F\xA0\xE9\xFF", false, "\xE2\x82\xAC\xC5\xB8\xC2\xA0\xC3\xA9\xC3\xBF"},
+      {"\x81\x8D\x8F\x90\x9D", false, r + r + r + r + r},       // unassigned in the code page
+      {"\xC0\xAF", false, "\xC3\x80\xC2\xAF"},                  // an overlong '/'
+      {"\xED\xA0\x80", false, "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},  // a surrogate
+      {"\xF4\x90\x80\x80", false, "\xC3\xB4" + r + "\xE2\x82\xAC\xE2\x82\xAC"},  // > U+10FFFF
+      {"\xE3\x81", false, "\xC3\xA3" + r},  // a character cut short at the end
+      // Japanese in UTF-8 beside Windows-1252 quotes: each part read as what it is.
+      {"\xE6\x97\xA5 \x93x\x94", false, "\xE6\x97\xA5 \xE2\x80\x9Cx\xE2\x80\x9D"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::IsUtf8(c.in), c.utf8) << c.in;
+    const std::string out = platform::Windows1252ToUtf8(c.in);
+    EXPECT_EQ(out, c.want) << c.in;
+    EXPECT_TRUE(platform::IsUtf8(out)) << c.in;
+  }
+}
+
 TEST(ListDirectoryTest, SortedByBytesWithPatterns) {
   TempDir t;
   for (const char* n : {"b.DEFS", "B.DEFS", "a.defs", "_x", "z.DEFS"}) WriteFile(t.Sub(n), "");

@@ -354,6 +354,23 @@ std::string UserCodeSet() {
   return "CP" + std::to_string(cp);
 }
 
+std::string ToUtf8(const std::string& text) {
+  if (IsUtf8(text)) return text;
+  const int n = static_cast<int>(text.size());
+  // Without MB_ERR_INVALID_CHARS a byte the code page does not map becomes a default
+  // character instead of failing the whole text.
+  const int wide_size = ::MultiByteToWideChar(CP_ACP, 0, text.data(), n, nullptr, 0);
+  if (wide_size <= 0) return Windows1252ToUtf8(text);
+  std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, text.data(), n, wide.data(), wide_size);
+  const int size =
+      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_size, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return Windows1252ToUtf8(text);
+  std::string out(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_size, out.data(), size, nullptr, nullptr);
+  return out;
+}
+
 std::string ConvertFromUtf8(const std::string& text, const std::string& codeset) {
   if (codeset == "UTF-8" || text.empty() || codeset.rfind("CP", 0) != 0) return text;
   const UINT cp = static_cast<UINT>(std::strtoul(codeset.c_str() + 2, nullptr, 10));

@@ -144,6 +144,13 @@ check "Shift_JIS names: the same results as on Linux" same_results "$sjis/in/out
 tr -d '\r' <"$sjis/in/out/mib.log" | iconv -f CP932 -t UTF-8 >"$scratch/sjis-mib.log"
 check "Shift_JIS names: the rename record" grep -q "^Change File Name : 表.txt --> " "$scratch/sjis-mib.log"
 check "Shift_JIS names: the divide record" grep -q "^Divide Mib File : ソ.txt$" "$scratch/sjis-mib.log"
+# mib-report.json is UTF-8: the code page 932 names converted from the ANSI code page.
+report_names() {
+  python3 -c 'import json, sys
+names = {f["name"] for f in json.load(open(sys.argv[1], encoding="utf-8"))["files"]}
+sys.exit(0 if {"表.txt", "ソ.txt"} <= names else 1)' "$1"
+}
+check "Shift_JIS names: UTF-8 in mib-report.json" report_names "$sjis/in/out/mib-report.json"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

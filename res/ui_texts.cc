@@ -14,10 +14,10 @@ struct UiTextEntry {
 // English; these texts come before it or stand beside it.
 constexpr UiTextEntry kTexts[] = {
     {UiText::kHelpUsage,
-     "usage: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-j N] [-nowait] "
-     "[-noserver] [-d] [--summary]",
-     "使い方: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-j N] [-nowait] "
-     "[-noserver] [-d] [--summary]"},
+     "usage: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-l LibDir]... [-j N] "
+     "[-nowait] [-noserver] [-d] [--summary]",
+     "使い方: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-l LibDir]... [-j N] "
+     "[-nowait] [-noserver] [-d] [--summary]"},
     {UiText::kHelpInput, "  InputMibDir       directory of the MIB source files (only read)",
      "  InputMibDir       MIBソースファイルのディレクトリ(読み込みのみ)"},
     {UiText::kHelpOutput,
@@ -29,6 +29,11 @@ constexpr UiTextEntry kTexts[] = {
      "  -w WorkDir        compiled <MODULE>.DEFS and <MODULE>.MIB (default InputMibDir/work)",
      "  -w WorkDir        コンパイル結果 <MODULE>.DEFS と <MODULE>.MIB の出力先"
      "(省略時 InputMibDir/work)"},
+    {UiText::kHelpLibrary,
+     "  -l LibDir         a library of MIB files: the modules the input imports but lacks are "
+     "taken from it (repeatable, searched in order)",
+     "  -l LibDir         MIBファイルのライブラリ: 入力がIMPORTSで必要とし、入力にないモジュールを"
+     "ここから取り込む(複数指定可、指定順に検索)"},
     {UiText::kHelpJobs,
      "  -j N              run N compilers at once (default: the number of processors)",
      "  -j N              同時に N 個のコンパイラを実行する(省略時はプロセッサ数)"},
@@ -79,6 +84,9 @@ constexpr UiTextEntry kTexts[] = {
      "作業ディレクトリが出力ディレクトリと同じです"},
     {UiText::kRejectWorkIsInput, "work directory equal to input directory",
      "作業ディレクトリが入力ディレクトリと同じです"},
+    // %s: the library directory as given.
+    {UiText::kRejectLibraryIsOutput, "library directory equal to output or work directory: %s",
+     "ライブラリディレクトリが出力または作業ディレクトリと同じです: %s"},
     // %s: the input directory.
     {UiText::kNoMibFile, "No MIB file in the input directory. ( directory = %s )",
      "入力ディレクトリにMIBファイルがありません。( directory = %s )"},
@@ -100,6 +108,8 @@ constexpr UiTextEntry kTexts[] = {
      "  処理されなかったファイル    %d"},
     {UiText::kSummaryMissing, "  distinct missing modules    %d",
      "  存在しないモジュール(種類)  %d"},
+    {UiText::kSummaryFromLibraries, "  taken from libraries        %d",
+     "  ライブラリから取り込み      %d"},
     // %s: a path (the same for the next two).
     {UiText::kSummaryLog, "  report      %s", "  レポート    %s"},
     {UiText::kSummaryErr, "  errors      %s", "  エラー      %s"},

@@ -53,8 +53,9 @@ bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
          });
 }
 
-// An import that names a module found neither in the catalogue nor in the installation
-// under an old or misspelled name stands for its replacement, when that is there.
+}  // namespace
+
+// An old or misspelled name stands for its replacement only when that is catalogued.
 void ReplaceRenamedImports(std::vector<std::string>* imports) {
   std::vector<std::string> kept;
   for (const std::string& name : *imports) {
@@ -67,8 +68,6 @@ void ReplaceRenamedImports(std::vector<std::string>* imports) {
   }
   *imports = std::move(kept);
 }
-
-}  // namespace
 
 int LoadCompiledMib() {
   StepTrace("Call LoadCompiledMib()");
@@ -156,6 +155,68 @@ int ReadImports(FILE* fp, std::vector<std::string>* imports, bool* clause_found)
   return 0;
 }
 
+int CatalogueModuleFile(const std::string& dir, const platform::DirEntry& entry) {
+  // A FIFO or device would block the open or never end. A "*.part" file is a result that
+  // an interrupted run did not finish.
+  if (entry.is_dir || entry.name == "." || entry.name == ".." || entry.name == "mib.err" ||
+      entry.name == "mib.log" || entry.name == kRunLockFileName || IsScratchFileName(entry.name)) {
+    return 1;
+  }
+  // A module file that is left out says so: no "<module>.my" vanishes from the report
+  // without a word. Other files of the directory are not modules of the run.
+  const bool module_file = IsModuleFileName(entry.name);
+  if (entry.is_special) {
+    if (module_file) {
+      PrintError(
+          StrFormat("%s is not compiled because it is not a regular file.", entry.name.c_str()));
+    }
+    return 1;
+  }
+  const std::string path = platform::JoinPath(dir, entry.name);
+  PrintDiag("Open Mib File = %s", path.c_str());
+  FILE* fp = std::fopen(path.c_str(), "rb");
+  if (fp == nullptr) {
+    int open_err = errno;
+    ReportOpenFailure(path, open_err, KVQO_HERE);
+    return 0;
+  }
+  // The key is the file's base name. A name without a usable base name (no ".", an
+  // empty one as in ".my", one that could not stand as a file name) would give a module
+  // that cannot be compiled under its own name: such a file is left out.
+  std::string name = GetBaseName(path);
+  if (!IsUsableModuleName(name)) {
+    PrintDiag("Not a module file name = %s FILE = %s LINE = %d", path.c_str(), KVQO_HERE);
+    if (module_file) {
+      PrintError(StrFormat("%s is not compiled because its name gives no module name.",
+                           entry.name.c_str()));
+    }
+    std::fclose(fp);
+    return 1;
+  }
+  CMibInfo info;
+  bool clause_found = false;
+  if (ReadImports(fp, &info.m_lstImport, &clause_found)) {
+    theMibChktbl.m_mapMibInfo[name] = std::move(info);
+  } else if (clause_found) {
+    if (module_file) {
+      PrintError(StrFormat("%s is not compiled because its IMPORTS clause has no closing \";\".",
+                           entry.name.c_str()));
+    }
+  } else if (!IsCompiledModule(name)) {
+    // A module that imports nothing is compiled in the first level.
+    std::rewind(fp);
+    if (!ReadModuleName(fp).empty()) {
+      theMibChktbl.m_mapMibInfo[name] = CMibInfo();
+    } else if (module_file) {
+      PrintError(
+          StrFormat("%s is not compiled because \"Definition phrase\" doesn't exist in the file.",
+                    entry.name.c_str()));
+    }
+  }
+  std::fclose(fp);
+  return 1;
+}
+
 int LoadMibInfoFromOutputDirMibFile() {
   const std::string dir = theMibChktbl.GetOutputDir();
   StepTrace("Call LoadMibInfoFromOutputDirMibFile()");
@@ -169,65 +230,7 @@ int LoadMibInfoFromOutputDirMibFile() {
     return 0;
   }
   for (const platform::DirEntry& entry : entries) {
-    // A FIFO or device would block the open or never end. A "*.part" file is a result that
-    // an interrupted run did not finish.
-    if (entry.is_dir || entry.name == "." || entry.name == ".." || entry.name == "mib.err" ||
-        entry.name == "mib.log" || entry.name == kRunLockFileName ||
-        IsScratchFileName(entry.name)) {
-      continue;
-    }
-    // A module file that is left out says so: no "<module>.my" vanishes from the report
-    // without a word. Other files of the directory are not modules of the run.
-    const bool module_file = IsModuleFileName(entry.name);
-    if (entry.is_special) {
-      if (module_file) {
-        PrintError(
-            StrFormat("%s is not compiled because it is not a regular file.", entry.name.c_str()));
-      }
-      continue;
-    }
-    const std::string path = platform::JoinPath(dir, entry.name);
-    PrintDiag("Open Mib File = %s", path.c_str());
-    FILE* fp = std::fopen(path.c_str(), "rb");
-    if (fp == nullptr) {
-      int open_err = errno;
-      ReportOpenFailure(path, open_err, KVQO_HERE);
-      return 0;
-    }
-    // The key is the file's base name. A name without a usable base name (no ".", an
-    // empty one as in ".my", one that could not stand as a file name) would give a module
-    // that cannot be compiled under its own name: such a file is left out.
-    std::string name = GetBaseName(path);
-    if (!IsUsableModuleName(name)) {
-      PrintDiag("Not a module file name = %s FILE = %s LINE = %d", path.c_str(), KVQO_HERE);
-      if (module_file) {
-        PrintError(StrFormat("%s is not compiled because its name gives no module name.",
-                             entry.name.c_str()));
-      }
-      std::fclose(fp);
-      continue;
-    }
-    CMibInfo info;
-    bool clause_found = false;
-    if (ReadImports(fp, &info.m_lstImport, &clause_found)) {
-      theMibChktbl.m_mapMibInfo[name] = std::move(info);
-    } else if (clause_found) {
-      if (module_file) {
-        PrintError(StrFormat("%s is not compiled because its IMPORTS clause has no closing \";\".",
-                             entry.name.c_str()));
-      }
-    } else if (!IsCompiledModule(name)) {
-      // A module that imports nothing is compiled in the first level.
-      std::rewind(fp);
-      if (!ReadModuleName(fp).empty()) {
-        theMibChktbl.m_mapMibInfo[name] = CMibInfo();
-      } else if (module_file) {
-        PrintError(
-            StrFormat("%s is not compiled because \"Definition phrase\" doesn't exist in the file.",
-                      entry.name.c_str()));
-      }
-    }
-    std::fclose(fp);
+    if (!CatalogueModuleFile(dir, entry)) return 0;
   }
   for (auto& [name, info] : theMibChktbl.m_mapMibInfo) ReplaceRenamedImports(&info.m_lstImport);
   StepTrace("End LoadMibInfoFromOutputDirMibFile()");

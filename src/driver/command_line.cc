@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/log.h"
 #include "base/run_state.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-enum class Awaited { kNone, kOutput, kWork, kJobs };
+enum class Awaited { kNone, kOutput, kWork, kJobs, kLibrary };
 
 bool IsOption(const char* arg) {
   // "/" introduces an option only where no absolute path begins with it (Windows).
@@ -50,11 +51,13 @@ int ParseJobs(const char* text) {
 
 }  // namespace
 
-int ParseCommandLine(int argc, const char* const* argv, std::string* reason) {
+int ParseCommandLine(int argc, const char* const* argv, std::string* reason,
+                     std::vector<std::string>* library_dirs) {
   Awaited awaited = Awaited::kNone;
   const char* awaiting = "";  // the option whose value is awaited
   bool input_seen = false;
   std::string input, output, work;
+  std::vector<std::string> libraries;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (IsOption(arg)) {
@@ -77,6 +80,9 @@ int ParseCommandLine(int argc, const char* const* argv, std::string* reason) {
       } else if (EqualsIgnoreCase(opt, "j")) {
         awaited = Awaited::kJobs;
         awaiting = arg;
+      } else if (EqualsIgnoreCase(opt, "l")) {
+        awaited = Awaited::kLibrary;
+        awaiting = arg;
       } else if (opt[0] == 'j' || opt[0] == 'J') {
         CompileJobs = ParseJobs(opt + 1);
         if (CompileJobs == 0)
@@ -87,6 +93,8 @@ int ParseCommandLine(int argc, const char* const* argv, std::string* reason) {
       } else if (opt[0] == 'w' || opt[0] == 'W') {
         work = opt + 1;
         WorkDirGiven = 1;
+      } else if (opt[0] == 'l' || opt[0] == 'L') {
+        libraries.push_back(opt + 1);
       } else {
         return Reject(reason, RejectText(UiText::kRejectUnknownOption, arg));
       }
@@ -98,6 +106,8 @@ int ParseCommandLine(int argc, const char* const* argv, std::string* reason) {
     } else if (awaited == Awaited::kWork) {
       work = arg;
       WorkDirGiven = 1;
+    } else if (awaited == Awaited::kLibrary) {
+      libraries.push_back(arg);
     } else if (awaited == Awaited::kJobs) {
       CompileJobs = ParseJobs(arg);
       if (CompileJobs == 0)
@@ -132,6 +142,20 @@ int ParseCommandLine(int argc, const char* const* argv, std::string* reason) {
     return Reject(reason, RejectText(UiText::kRejectOutputIsInput));
   if (same(OutputMibDir, WorkDir)) return Reject(reason, RejectText(UiText::kRejectWorkIsOutput));
   if (same(InputMibDir, WorkDir)) return Reject(reason, RejectText(UiText::kRejectWorkIsInput));
+  // Libraries are only read: one that is the output or the work directory would be read
+  // while the run writes it.
+  std::vector<std::string> full_libraries;
+  for (const std::string& given : libraries) {
+    std::string full;
+    if (!platform::FullPath(given, &full)) {
+      return Reject(reason, RejectText(UiText::kRejectPathTooLong, given.c_str()));
+    }
+    if (same(full, OutputMibDir) || same(full, WorkDir)) {
+      return Reject(reason, RejectText(UiText::kRejectLibraryIsOutput, given.c_str()));
+    }
+    full_libraries.push_back(std::move(full));
+  }
+  if (library_dirs != nullptr) *library_dirs = std::move(full_libraries);
   return 1;
 }
 

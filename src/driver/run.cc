@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "driver/help.h"
 #include "driver/run_report.h"
 #include "platform/platform.h"
+#include "regularize/library.h"
 #include "regularize/regularize.h"
 #include "res/ui_texts.h"
 
@@ -76,6 +78,45 @@ void StopOnUnexpectedFailure(UiText step, const char* what) {
   if (ResultDetail.size() > kResultDetailMax) ResultDetail.resize(kResultDetailMax);
 }
 
+// The library directories of the run in search order: those of the command line, those of
+// the settings, then the installation's own sources (<prefix>/mibs) when it has them. A
+// library that does not exist or cannot be read stops the run before anything is written.
+int CheckLibraryDirectories(std::vector<std::string>* dirs) {
+  for (const std::string& configured : ReadLibraryDirs()) {
+    std::string full;
+    if (!platform::FullPath(configured, &full)) full = configured;
+    dirs->push_back(std::move(full));
+  }
+  for (const std::string& dir : *dirs) {
+    const int err = CheckLibraryDirectory(dir);
+    if (err == platform::kErrFileNotFound) {
+      return DirectoryFailure("Library directory doesn't exist. ( directory = %s )", dir);
+    }
+    if (err != 0) {
+      return DirectoryFailure(
+          StrFormat("Library directory cannot be read. ( directory = %%s, err=%d: %s )", err,
+                    std::strerror(err))
+              .c_str(),
+          dir);
+    }
+  }
+  return 1;
+}
+
+// A module that a compile looks up without importing it (the module an AGENT-CAPABILITIES
+// SUPPORTS) is found in the libraries too, as it would be in a merged input directory:
+// the compilers search SMIPATH after the source's own directory.
+void LetCompilersSearchLibraries(const std::vector<std::string>& libraries) {
+  if (libraries.empty()) return;
+  std::string path;
+  for (const std::string& dir : libraries)
+    path += (path.empty() ? "" : std::string(1, platform::kPathListSep)) + dir;
+  if (const char* user = std::getenv("SMIPATH"); user != nullptr && *user != '\0') {
+    path += platform::kPathListSep + std::string(user);
+  }
+  platform::SetEnvironmentVariable("SMIPATH", path);
+}
+
 }  // namespace
 
 int PrepareDirectories() {
@@ -135,14 +176,18 @@ int RunMain(int argc, const char* const* argv) {
   const bool terminal = platform::StandardErrorIsTerminal();
   std::unique_ptr<RunReport> report;
   std::string rejected;
+  std::vector<std::string> libraries;
   // What the run is doing, for the one line that an unexpected failure prints.
   UiText step = UiText::kStepCommandLine;
   try {
-    if (!ParseCommandLine(static_cast<int>(args.size()), args.data(), &rejected)) {
+    if (!ParseCommandLine(static_cast<int>(args.size()), args.data(), &rejected, &libraries)) {
       RunState = kRunUsage;
       PrintError(rejected);
-    } else if ((step = UiText::kStepDirectories, PrepareDirectories()) && LockDirectories(locks) &&
-               GetProgramDir()) {
+    } else if ((step = UiText::kStepDirectories, CheckLibraryDirectories(&libraries)) &&
+               PrepareDirectories() && LockDirectories(locks) && GetProgramDir()) {
+      const std::string installed_sources =
+          platform::JoinPath(platform::DirectoryPart(ProgramDir), "mibs");
+      if (platform::IsDirectory(installed_sources)) libraries.push_back(installed_sources);
       if (CompileJobs == 0) CompileJobs = platform::ProcessorCount();
       // A run that ends before its report is written must not leave an earlier run's
       // report to pass for its own.
@@ -153,8 +198,11 @@ int RunMain(int argc, const char* const* argv) {
           std::make_unique<RunReport>(terminal && !DebugMode, terminal || long_options.summary);
       step = UiText::kStepRegularize;
       if (LoadCompiledMib() && RegularizesMibFile(report.get()) &&
-          (step = UiText::kStepCatalogue, LoadMibInfoFromOutputDirMibFile())) {
+          (step = UiText::kStepCatalogue, LoadMibInfoFromOutputDirMibFile()) &&
+          TakeLibraryModules(libraries, report->ModulesWritten(), CompileScratchDir(),
+                             report->LibraryModules(libraries))) {
         step = UiText::kStepCompile;
+        LetCompilersSearchLibraries(libraries);
         GetCompileOrderArray(&working, &order);
         CreateCompileOrderFile(order, working, report.get());
       }

@@ -270,6 +270,19 @@ void RunReport::OnModuleDone(const std::string& name, bool ok, bool warnings,
   compiled_[name] = {ok, warnings, text};
 }
 
+std::set<std::string> RunReport::ModulesWritten() const {
+  std::set<std::string> modules;
+  for (const FileRecord& f : files_) {
+    for (const std::string& w : f.written) modules.insert(ModuleOfMyFile(w));
+  }
+  return modules;
+}
+
+std::vector<LibraryModule>* RunReport::LibraryModules(const std::vector<std::string>& libraries) {
+  libraries_ = libraries;
+  return &library_modules_;
+}
+
 void RunReport::Finish(const CompileOrderArray& order, const WorkingMap& left_over) {
   Clear();
   duration_ = Seconds();
@@ -394,12 +407,17 @@ void RunReport::Build(const CompileOrderArray& order, const WorkingMap& left_ove
   };
   std::map<std::string, int> absent_needed;
 
+  std::map<std::string, std::string> source_of;
+  for (const LibraryModule& l : library_modules_) source_of[l.module] = l.library_dir;
+
   json modules = json::array();
   int ok = 0, ok_warnings = 0, ng = 0, undefined = 0;
   std::set<std::string> listed;
   for (const auto& [name, info] : catalogue) {
     listed.insert(name);
     json m = {{"name", name}, {"file", name + ".my"}};
+    auto from_library = source_of.find(name);
+    m["source"] = from_library == source_of.end() ? "input" : from_library->second;
     auto level = level_of.find(name);
     auto result = compiled_.find(name);
     if (level != level_of.end()) {
@@ -489,7 +507,8 @@ void RunReport::Build(const CompileOrderArray& order, const WorkingMap& left_ove
     hint_of[name] = hint;
     absent.push_back({{"name", name},
                       {"needed_by", needed},
-                      {"hint", hint.empty() ? json(nullptr) : json(hint)}});
+                      {"hint", hint.empty() ? json(nullptr) : json(hint)},
+                      {"searched", libraries_}});
   }
 
   json files = json::array();
@@ -571,7 +590,8 @@ void RunReport::Build(const CompileOrderArray& order, const WorkingMap& left_ove
           {"ok_with_warnings", ok_warnings},
           {"ng", ng},
           {"undefined", undefined},
-          {"absent_modules", static_cast<int>(absent.size())}}}}},
+          {"absent_modules", static_cast<int>(absent.size())},
+          {"from_libraries", static_cast<int>(library_modules_.size())}}}}},
       {"files", std::move(files)},
       {"modules", std::move(modules)},
       {"absent_modules", std::move(absent)},
@@ -592,6 +612,9 @@ void RunReport::PrintSummary() {
   line(UiText::kSummaryUndefined, counts["undefined"].get<int>());
   line(UiText::kSummaryNotProcessed, counts["files_not_processed"].get<int>());
   line(UiText::kSummaryMissing, counts["absent_modules"].get<int>());
+  if (!library_modules_.empty()) {
+    line(UiText::kSummaryFromLibraries, static_cast<int>(library_modules_.size()));
+  }
   line(UiText::kSummaryLog, theMibChktbl.GetLogFile().c_str());
   line(UiText::kSummaryErr, theMibChktbl.GetErrFile().c_str());
   line(UiText::kSummaryReport,

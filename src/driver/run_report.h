@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "base/run_state.h"
 #include "catalog/ordering.h"
 #include "driver/root_causes.h"
+#include "regularize/library.h"
 
 inline constexpr const char* kReportFileName = "mib-report.json";
 // Root causes listed in the summary; mib-report.json holds them all.
@@ -61,6 +63,12 @@ class RunReport : public RegularizeObserver, public CompileObserver, public Prog
                     const std::string& text) override;
   void Clear() override;
 
+  // The modules that the input's files gave this run (the .my files written for them).
+  std::set<std::string> ModulesWritten() const;
+  // Where the run keeps the modules taken from `libraries` (searched in that order), for
+  // the report.
+  std::vector<LibraryModule>* LibraryModules(const std::vector<std::string>& libraries);
+
   // After the run's steps: takes the levels and the modules left over, says so on standard
   // error when the input directory held no MIB file, and writes mib-report.json (a write
   // that fails sets RunState 9). A run that stopped on an error removes the report of an
@@ -102,6 +110,8 @@ class RunReport : public RegularizeObserver, public CompileObserver, public Prog
   std::vector<FileRecord> files_;
   std::map<std::string, CompileRecord> compiled_;
   std::vector<RootCause> root_causes_;
+  std::vector<std::string> libraries_;
+  std::vector<LibraryModule> library_modules_;
   nlohmann::ordered_json json_;
 };
 

@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "base/log.h"
 #include "base/run_state.h"
@@ -11,6 +12,7 @@ const char kClusterKey[] = "SOFTWARE\\Corvane\\Kestrane\\CurrentVersion\\Cluster
 const char kClusterValue[] = "Cluster DM FullPathName";
 const char kMainKey[] = "SOFTWARE\\Corvane\\Kestrane\\CurrentVersion";
 const char kMainValue[] = "DM FullPathName";
+const char kLibraryValue[] = "MIB Library Path";
 
 // Reads the installation directory. On failure returns false with the diagnostic line that
 // explains why in *diag.
@@ -34,6 +36,24 @@ bool ReadInstallDir(std::string* dir, std::string* diag) {
 }
 
 }  // namespace
+
+std::vector<std::string> ReadLibraryDirs() {
+  std::vector<std::string> dirs;
+  platform::RegKey key;
+  std::string value;
+  if (platform::OpenRegistryKey(kMainKey, &key) != 0 ||
+      platform::QueryRegistryValue(key, kLibraryValue, &value) != 0) {
+    return dirs;
+  }
+  std::size_t start = 0;
+  while (start <= value.size()) {
+    std::size_t end = value.find(platform::kPathListSep, start);
+    if (end == std::string::npos) end = value.size();
+    if (end > start) dirs.push_back(value.substr(start, end - start));
+    start = end + 1;
+  }
+  return dirs;
+}
 
 int SetParam(const std::string& input_dir, const std::string& output_dir) {
   StepTrace("Call SetParam()");

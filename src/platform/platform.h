@@ -17,9 +17,11 @@ namespace platform {
 #ifdef _WIN32
 inline constexpr char kPathSep = '\\';
 inline constexpr const char* kPathSepStr = "\\";
+inline constexpr char kPathListSep = ';';  // between the directories of a search path
 #else
 inline constexpr char kPathSep = '/';
 inline constexpr const char* kPathSepStr = "/";
+inline constexpr char kPathListSep = ':';
 #endif
 
 // The separator of the directories of a search path (PATH, SMIPATH, libsmi's path).
@@ -302,6 +304,11 @@ inline constexpr int kErrLockHeld = -1;
 // when the file cannot be opened or locked. A lock already held by `lock` is released
 // first.
 int AcquireFileLock(const std::string& path, bool wait, FileLock* lock);
+// ---- Environment ----
+// Sets the environment variable `name` to `value` for this process and the programs it
+// starts from now on. 0, or the error number.
+int SetEnvironmentVariable(const std::string& name, const std::string& value);
+
 // ---- Console ----
 // True when standard error is a terminal (progress and a summary are drawn there).
 bool StandardErrorIsTerminal();

@@ -653,6 +653,10 @@ std::string ConvertFromUtf8(const std::string& text, const std::string& codeset)
   return out;
 }
 
+int SetEnvironmentVariable(const std::string& name, const std::string& value) {
+  return ::setenv(name.c_str(), value.c_str(), 1) == 0 ? 0 : errno;
+}
+
 std::string ToUtf8(const std::string& text) {
   return Windows1252ToUtf8(text);
 }

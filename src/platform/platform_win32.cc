@@ -354,6 +354,10 @@ std::string UserCodeSet() {
   return "CP" + std::to_string(cp);
 }
 
+int SetEnvironmentVariable(const std::string& name, const std::string& value) {
+  return ::_putenv_s(name.c_str(), value.c_str());
+}
+
 std::string ToUtf8(const std::string& text) {
   if (IsUtf8(text)) return text;
   const int n = static_cast<int>(text.size());

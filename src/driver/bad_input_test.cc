@@ -246,6 +246,25 @@ TEST_F(BadInputTest, InputFilesThatCannotBeRead) {
   EXPECT_EQ(Log(), "Change File Name : good.txt --> GOOD-MIB.my\n\n" + OneLevel("GOOD-MIB [OK]\n"));
 }
 
+TEST_F(BadInputTest, ReportNamesThatAreFifos) {
+  WriteFile(in_ + "/good.txt", Module("GOOD-MIB"));
+  WriteFile(in_ + "/bad.txt",
+            "BAD-MIB DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM RFC1155-SMI;\n"
+            "bad OBJECT IDENTIFIER ::= { enterprises \nEND\n");
+  for (const char* name : {"mib.err", "mib.log", "mib-report.json"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(out_);
+    MakeDirs(out_);
+    ASSERT_EQ(::mkfifo((out_ + "/" + name).c_str(), 0644), 0);
+    // Ends (under the kill timer) with the report as a regular file in the FIFO's place.
+    RunResult r = Tool();
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(out_ + "/" + name));
+    EXPECT_NE(Log().find("BAD-MIB [NG]\nGOOD-MIB [OK]\n"), std::string::npos) << Log();
+  }
+  EXPECT_EQ(ReadFile(out_ + "/mib.err").rfind("[BAD-MIB]\r\n", 0), 0u);
+}
+
 TEST_F(BadInputTest, InputFileWithoutReadPermission) {
   WriteFile(in_ + "/locked.txt", Module("LOCKED-MIB"));
   ASSERT_EQ(::chmod((in_ + "/locked.txt").c_str(), 0), 0);

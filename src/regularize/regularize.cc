@@ -82,6 +82,13 @@ int RegularizesMibFile(RegularizeObserver* observer) {
     return 0;
   }
   platform::RemoveFile(theMibChktbl.GetLogFile());  // missing is fine
+  // mib.err grows across runs, as a regular file only: a FIFO of that name would block the
+  // first block's append for ever, a device swallow the blocks. It is removed (a link to it,
+  // not what the link leads to) as mib.log is.
+  platform::FileStat err_file;
+  if (platform::StatFile(theMibChktbl.GetErrFile(), &err_file) == 0 && err_file.is_special) {
+    platform::RemoveFile(theMibChktbl.GetErrFile());
+  }
 
   auto is_file = [](const platform::DirEntry& entry) {
     return !(entry.is_dir || entry.name == "." || entry.name == ".." || entry.name == "out");

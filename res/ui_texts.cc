@@ -10,8 +10,7 @@ struct UiTextEntry {
   const char* japanese_utf8;
 };
 
-// One line each. The usage line of a rejected command line is a result message and stays
-// English; these texts come before it or stand beside it.
+// One line each.
 constexpr UiTextEntry kTexts[] = {
     {UiText::kHelpUsage,
      "usage: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-l LibDir]... [-j N] "
@@ -87,6 +86,45 @@ constexpr UiTextEntry kTexts[] = {
     // %s: the library directory as given.
     {UiText::kRejectLibraryIsOutput, "library directory equal to output or work directory: %s",
      "ライブラリディレクトリが出力または作業ディレクトリと同じです: %s"},
+    // %s: the second directory (the same for the next one).
+    {UiText::kRejectSecondOutput, "more than one output directory: %s",
+     "出力ディレクトリが複数あります: %s"},
+    {UiText::kRejectSecondWork, "more than one work directory: %s",
+     "作業ディレクトリが複数あります: %s"},
+    // After the one line that says what is wrong with the command line.
+    {UiText::kUsage,
+     "usage: InputMibDir [-o OutputMibDir] [-w WorkDir] [-l LibDir]... [-j N] [-nowait] "
+     "[-noserver] [-d] [--summary]",
+     "使い方: InputMibDir [-o OutputMibDir] [-w WorkDir] [-l LibDir]... [-j N] [-nowait] "
+     "[-noserver] [-d] [--summary]"},
+    // %s: the directory (the same for the next three).
+    {UiText::kInputDirMissing, "Input directory doesn't exist. ( directory = %s )",
+     "入力ディレクトリが存在しません。( directory = %s )"},
+    {UiText::kInputNotDirectory, "Input directory is not a directory. ( directory = %s )",
+     "入力ディレクトリがディレクトリではありません。( directory = %s )"},
+    {UiText::kOutputNotDirectory, "Output directory is not a directory. ( directory = %s )",
+     "出力ディレクトリがディレクトリではありません。( directory = %s )"},
+    {UiText::kWorkNotDirectory, "Work directory is not a directory. ( directory = %s )",
+     "作業ディレクトリがディレクトリではありません。( directory = %s )"},
+    // %s: the input file (the same for the next one).
+    {UiText::kNotProcessedNoPhrase,
+     "%s is not processed because \"Definition phrase\" doesn't exist in the file.",
+     "%s はファイル内に \"Definition phrase\" が存在しないため処理されません。"},
+    {UiText::kNotProcessedNotRegular, "%s is not processed because it is not a regular file.",
+     "%s は通常のファイルではないため処理されません。"},
+    // %s: the input file, %s: the module name (control bytes shown as \xNN).
+    {UiText::kNotProcessedUnusableName,
+     "%s: module \"%s\" is not processed because its name cannot be used as a file name.",
+     "%s: モジュール \"%s\" は名前をファイル名に使用できないため処理されません。"},
+    // %s: the input file, %s: the first 128 bytes of the module name.
+    {UiText::kNotProcessedNameTooLong,
+     "%s: module \"%s...\" is not processed because its name is longer than 128 bytes.",
+     "%s: モジュール \"%s...\" は名前が128バイトを超えるため処理されません。"},
+    // %s: the input file left out, %s: the module, %s, %s: the input file that is compiled.
+    {UiText::kNotProcessedDefinedAgain,
+     "%s: module \"%s\" is not processed because %s defines it too; the one of %s is compiled.",
+     "%s: モジュール \"%s\" は %s でも定義されているため処理されません。%s のものがコンパイル"
+     "されます。"},
     // %s: the input directory.
     {UiText::kNoMibFile, "No MIB file in the input directory. ( directory = %s )",
      "入力ディレクトリにMIBファイルがありません。( directory = %s )"},

@@ -1,5 +1,6 @@
-// The texts of the console beside the result messages: help, command-line complaints,
-// progress and the end-of-run summary, in English and Japanese.
+// The texts of the console beside the result messages: help, command-line complaints and
+// the usage line, directory complaints, the files the regularization leaves out, progress
+// and the end-of-run summary, in English and Japanese.
 #ifndef KVQO_RES_UI_TEXTS_H_
 #define KVQO_RES_UI_TEXTS_H_
 
@@ -32,6 +33,18 @@ enum class UiText {
   kRejectWorkIsOutput,
   kRejectWorkIsInput,
   kRejectLibraryIsOutput,
+  kRejectSecondOutput,
+  kRejectSecondWork,
+  kUsage,
+  kInputDirMissing,
+  kInputNotDirectory,
+  kOutputNotDirectory,
+  kWorkNotDirectory,
+  kNotProcessedNoPhrase,
+  kNotProcessedNotRegular,
+  kNotProcessedUnusableName,
+  kNotProcessedNameTooLong,
+  kNotProcessedDefinedAgain,
   kNoMibFile,
   kProgressRegularizing,
   kProgressCompiling,

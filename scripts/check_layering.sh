@@ -13,15 +13,14 @@ root=${1:-"$(dirname "$0")/../src"}
 rank() {
   case "$1" in
     platform | tables) echo 0 ;;
-    base) echo 1 ;;
+    base | res) echo 1 ;;
     testing) echo 2 ;;
     scan) echo 3 ;;
     catalog) echo 4 ;;
     regularize) echo 5 ;;
     mibext) echo 6 ;;
-    res) echo 7 ;;
-    compile) echo 8 ;;
-    driver) echo 9 ;;
+    compile) echo 7 ;;
+    driver) echo 8 ;;
     *) echo -1 ;;
   esac
 }

@@ -53,12 +53,16 @@ void SetRunFailure(int state, const char* format, ...) {
   RunState = state;
 }
 
+std::string ErrorNumberText(int err) {
+  return StrFormat("err=%d: %s", err, std::strerror(err));
+}
+
 int ErrnoOr(int fallback) {
   return errno != 0 ? errno : fallback;
 }
 
 void ReportOpenFailure(const std::string& path, int err, const char* file, int line) {
-  SetRunFailure(kRunFileOpen, "file=%s, err=%d", path.c_str(), err);
+  SetRunFailure(kRunFileOpen, "file=%s, %s", path.c_str(), ErrorNumberText(err).c_str());
   PrintDiag("fopen File = %s errno = %d FILE = %s LINE = %d", path.c_str(), err, file, line);
 }
 

@@ -29,6 +29,10 @@ void SetRunFailure(int state, const char* format, ...) __attribute__((format(pri
 // the diagnostic line naming where in the source it happened (KVQO_HERE).
 void ReportOpenFailure(const std::string& path, int err, const char* file, int line);
 
+// "err=<n>: <the system's text>", as every message that names an error number gives it
+// (err=28: No space left on device).
+std::string ErrorNumberText(int err);
+
 // errno, or `fallback` when a failed call left it 0 (a short fwrite, a flush of a stream
 // whose error came earlier).
 int ErrnoOr(int fallback);

@@ -28,6 +28,16 @@ class RegularizeObserver {
   virtual void OnFileDone(const std::string& file_name, FileOutcome outcome,
                           const std::vector<std::string>& written, const std::string& module,
                           const std::string& reason) = 0;
+  // After a later file (`by_file`) has written the .my file of `module` that the earlier
+  // file `file_name` wrote: the module of `file_name` is left out, the one of `by_file` is
+  // compiled. Comes after OnFileDone of `by_file`; `file_name`'s own OnFileDone named the
+  // .my file among its written ones.
+  virtual void OnModuleReplaced(const std::string& file_name, const std::string& module,
+                                const std::string& by_file) {
+    (void)file_name;
+    (void)module;
+    (void)by_file;
+  }
 };
 
 class CompileObserver {

@@ -76,8 +76,7 @@ int LoadCompiledMib() {
   std::vector<platform::DirEntry> entries;
   int err = platform::ListDirectory(dir, "*.DEFS", &entries);
   if (err != 0) {
-    SetRunFailure(kRunDirectoryList, "directory=%s, err=%u", dir.c_str(),
-                  static_cast<unsigned>(err));
+    SetRunFailure(kRunDirectoryList, "directory=%s, %s", dir.c_str(), ErrorNumberText(err).c_str());
     PrintDiag("FindFirstFile Open Dir = %s errcode = %d FILE = %s LINE = %d", pattern.c_str(), err,
               KVQO_HERE);
     return 0;
@@ -223,8 +222,7 @@ int LoadMibInfoFromOutputDirMibFile() {
   std::vector<platform::DirEntry> entries;
   int err = platform::ListDirectory(dir, "*.*", &entries);
   if (err != 0) {
-    SetRunFailure(kRunDirectoryList, "directory=%s, err=%u", dir.c_str(),
-                  static_cast<unsigned>(err));
+    SetRunFailure(kRunDirectoryList, "directory=%s, %s", dir.c_str(), ErrorNumberText(err).c_str());
     PrintDiag("FindFirstFile Open Dir = %s errcode = %d FILE = %s LINE = %d", dir.c_str(), err,
               KVQO_HERE);
     return 0;

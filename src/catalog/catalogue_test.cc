@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "catalog/ordering.h"
 #include "base/run_state.h"
+#include "catalog/ordering.h"
 #include "scan/scanner.h"
 #include "testing/test_support.h"
 
@@ -91,7 +91,7 @@ TEST_F(CompiledListTest, NoDefsFileIsRunState6) {
   WriteFile(mib + "/readme.txt", "");
   EXPECT_EQ(LoadCompiledMib(), 0);
   EXPECT_EQ(RunState, 6);
-  EXPECT_EQ(ResultDetail, "directory=" + mib + ", err=2");
+  EXPECT_EQ(ResultDetail, "directory=" + mib + ", err=2: No such file or directory");
   EXPECT_TRUE(StartsWith(DiagText, "FindFirstFile Open Dir = " + mib +
                                        "/*.DEFS errcode = 2 FILE = catalogue.cc LINE = "))
       << DiagText;
@@ -102,7 +102,7 @@ TEST_F(CompiledListTest, MissingDirectoryIsRunState6) {
   theMibChktbl.m_strMibDir = dir_.Sub("none");
   EXPECT_EQ(LoadCompiledMib(), 0);
   EXPECT_EQ(RunState, 6);
-  EXPECT_EQ(ResultDetail, "directory=" + dir_.Sub("none") + ", err=2");
+  EXPECT_EQ(ResultDetail, "directory=" + dir_.Sub("none") + ", err=2: No such file or directory");
 }
 
 TEST_F(CompiledListTest, IsCompiledModuleIsExact) {
@@ -297,7 +297,7 @@ TEST_F(CatalogueTest, MissingDirectoryIsRunState6) {
   theMibChktbl.m_strOutputDir = dir_.Sub("none");
   EXPECT_EQ(LoadMibInfoFromOutputDirMibFile(), 0);
   EXPECT_EQ(RunState, 6);
-  EXPECT_EQ(ResultDetail, "directory=" + dir_.Sub("none") + ", err=2");
+  EXPECT_EQ(ResultDetail, "directory=" + dir_.Sub("none") + ", err=2: No such file or directory");
   EXPECT_TRUE(StartsWith(DiagText, "FindFirstFile Open Dir = " + dir_.Sub("none") +
                                        " errcode = 2 FILE = catalogue.cc LINE = "))
       << DiagText;
@@ -312,7 +312,7 @@ TEST_F(CatalogueTest, UnopenableFileIsRunState3AndKeepsWhatWasRead) {
   auto load = [&]() {
     if (!testing_support::DropPermissionOverride()) std::_Exit(2);
     const bool ok = LoadMibInfoFromOutputDirMibFile() == 0 && RunState == 3 &&
-                    ResultDetail == "file=" + Out("B.my") + ", err=13" &&
+                    ResultDetail == "file=" + Out("B.my") + ", err=13: Permission denied" &&
                     StartsWith(DiagText, "fopen File = " + Out("B.my") +
                                              " errno = 13 FILE = catalogue.cc LINE = ") &&
                     theMibChktbl.m_mapMibInfo.size() == 1u &&

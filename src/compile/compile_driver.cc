@@ -36,7 +36,7 @@ int ReadCompilerReport(const std::string& path, std::string* text) {
   platform::FileStat st;
   int e = platform::StatFile(path, &st);
   if (e != 0) {
-    *text = StrFormat("It failed in fopen(file=%s err=%d)", path.c_str(), e);
+    *text = StrFormat("It failed in fopen(file=%s %s)", path.c_str(), ErrorNumberText(e).c_str());
     return kCompileFailed;
   }
   std::size_t size = st.size < kErrorTextMax ? static_cast<std::size_t>(st.size) : kErrorTextMax;
@@ -44,12 +44,13 @@ int ReadCompilerReport(const std::string& path, std::string* text) {
   try {
     buffer.assign(size + 1, '\0');
   } catch (const std::bad_alloc&) {
-    *text = StrFormat("alloc error(err=%d)", ENOMEM);
+    *text = StrFormat("alloc error(%s)", ErrorNumberText(ENOMEM).c_str());
     return kCompileFailed;
   }
   FILE* fp = std::fopen(path.c_str(), "rb");
   if (fp == nullptr) {
-    *text = StrFormat("It failed in fopen(file=%s err=%d)", path.c_str(), errno);
+    *text =
+        StrFormat("It failed in fopen(file=%s %s)", path.c_str(), ErrorNumberText(errno).c_str());
     return kCompileFailed;
   }
   errno = 0;
@@ -58,7 +59,9 @@ int ReadCompilerReport(const std::string& path, std::string* text) {
   int read_errno = errno;
   std::fclose(fp);
   if (items != 1) {
-    *text = StrFormat("It failed in fread(file=%s err=%d)", path.c_str(), read_errno);
+    // A file that shrank between the size and the read gives no error number.
+    *text = StrFormat("It failed in fread(file=%s %s)", path.c_str(),
+                      read_errno != 0 ? ErrorNumberText(read_errno).c_str() : "err=0");
     return kCompileFailed;
   }
   *text = std::string(buffer.c_str());
@@ -284,9 +287,16 @@ int KvMibExMosyV2Finish(MosyCompile* compile, char* error_text, char* load_trace
     case kExitParameter:
       SetErrorText(error_text, "mosy.exe Parameter Error");
       return kCompileFailed;
-    case kExitErrWrite:
-      SetErrorText(error_text, StrFormat("It fails to write file.(file=%s.err)", name.c_str()));
+    case kExitErrWrite: {
+      // The compiler's exit code does not carry the system's error; a file that cannot be
+      // made now in the directory of its report tells it (a full disk, a read-only mount).
+      const int err = platform::ProbeWritable(platform::DirectoryPart(report));
+      SetErrorText(error_text,
+                   err != 0 ? StrFormat("It fails to write file.(file=%s.err %s)", name.c_str(),
+                                        ErrorNumberText(err).c_str())
+                            : StrFormat("It fails to write file.(file=%s.err)", name.c_str()));
       return kCompileFailed;
+    }
     default:  // also a compiler killed by a signal (128 + N)
       SetErrorText(error_text, "mosy.exe Other Error");
       return kCompileFailed;

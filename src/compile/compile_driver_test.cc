@@ -119,6 +119,15 @@ TEST_F(CompileDriverTest, ExitCodesWithoutReport) {
   }
 }
 
+TEST_F(CompileDriverTest, ReportThatCannotBeWrittenNamesTheSystemError) {
+  std::string source = Source("if-mib.my");
+  // The scratch directory stops taking files while the compiler runs (a disk that fills
+  // up, a mount gone read-only): here it is a file by then.
+  WriteCompiler("cd .. && rm -rf tmp && : > tmp\nexit 7");
+  EXPECT_EQ(Compile(source), -1);
+  EXPECT_EQ(Text(), "It fails to write file.(file=IF-MIB.err err=20: Not a directory)");
+}
+
 TEST_F(CompileDriverTest, FilesOfAnEarlierFailedCompileAreNotTakenForThisOne) {
   std::string source = Source("IF-MIB.my");
   WriteFile(WorkDir + "/tmp/IF-MIB.err", "IF-MIB.my:3: [1] an error of the run before\n");

@@ -144,7 +144,8 @@ TEST_F(CompileReportTest, ReportThatCannotBeOpenedCompilesNothing) {
   theMibChktbl.m_strLogFile = root_.Sub("missing/mib.log");
   EXPECT_EQ(CreateCompileOrderFile({{"A-MIB"}}, {}), 0);
   EXPECT_EQ(RunState, 3);
-  EXPECT_EQ(ResultDetail, "file=" + root_.Sub("missing/mib.log") + ", err=2");
+  EXPECT_EQ(ResultDetail,
+            "file=" + root_.Sub("missing/mib.log") + ", err=2: No such file or directory");
   EXPECT_EQ(DiagText.rfind("fopen File = " + root_.Sub("missing/mib.log") +
                                " errno = 2 FILE = compile_report.cc LINE = ",
                            0),
@@ -162,7 +163,8 @@ TEST_F(CompileReportTest, ReportFilesThatCannotBeWrittenEndTheRun) {
     theMibChktbl.m_strErrFile = root_.Sub("missing/mib.err");
     EXPECT_EQ(CreateCompileOrderFile({{"B-MIB", "A-MIB"}}, {}), 0);
     EXPECT_EQ(RunState, 3);
-    EXPECT_EQ(ResultDetail, "file=" + root_.Sub("missing/mib.err") + ", err=2");
+    EXPECT_EQ(ResultDetail,
+              "file=" + root_.Sub("missing/mib.err") + ", err=2: No such file or directory");
     EXPECT_EQ(ReadFile(log), TextModeBytes(kRule + "\n                      Compile No.1\n" +
                                            kRule + "\nB-MIB [NG]\n"));
   }

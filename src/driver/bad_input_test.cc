@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -94,7 +95,13 @@ class BadInputTest : public ::testing::Test {
   RunResult Tool(std::vector<std::string> extra = {}, std::vector<std::string> env = {}) {
     std::vector<std::string> args = {"/usr/bin/timeout", "-s", "KILL", "600"};
     args.insert(args.end(), as_user_.begin(), as_user_.end());
-    args.insert(args.end(), {program_, in_, "-o", out_, "-w", work_});
+    // The output and work directories of the fixture, unless `extra` names others.
+    auto names = [&extra](const char* option) {
+      return std::find(extra.begin(), extra.end(), option) != extra.end();
+    };
+    args.insert(args.end(), {program_, in_});
+    if (!names("-o")) args.insert(args.end(), {"-o", out_});
+    if (!names("-w")) args.insert(args.end(), {"-w", work_});
     args.insert(args.end(), extra.begin(), extra.end());
     bool registry = false;
     for (const std::string& e : env) registry = registry || e.rfind("KVQO_REGISTRY=", 0) == 0;
@@ -183,7 +190,9 @@ TEST_F(BadInputTest, ModuleNameLengths) {
   WriteFile(in_ + "/b.txt", Module(n129));
   RunResult r = Tool();
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.err, std::string("b.txt") + kNoPhrase);
+  // The name, not the header, is what is wrong with the longer one.
+  EXPECT_EQ(r.err, "b.txt: module \"" + n129.substr(0, 128) +
+                       "...\" is not processed because its name is longer than 128 bytes.\n");
   EXPECT_EQ(Log(), "Change File Name : a.txt --> " + n128 + ".my\n\n" + OneLevel(n128 + " [OK]\n"));
   EXPECT_TRUE(FileExists(work_ + "/" + n128 + ".MIB"));
 }
@@ -237,6 +246,25 @@ TEST_F(BadInputTest, InputFilesThatCannotBeRead) {
   EXPECT_EQ(Log(), "Change File Name : good.txt --> GOOD-MIB.my\n\n" + OneLevel("GOOD-MIB [OK]\n"));
 }
 
+TEST_F(BadInputTest, ReportNamesThatAreFifos) {
+  WriteFile(in_ + "/good.txt", Module("GOOD-MIB"));
+  WriteFile(in_ + "/bad.txt",
+            "BAD-MIB DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM RFC1155-SMI;\n"
+            "bad OBJECT IDENTIFIER ::= { enterprises \nEND\n");
+  for (const char* name : {"mib.err", "mib.log", "mib-report.json"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(out_);
+    MakeDirs(out_);
+    ASSERT_EQ(::mkfifo((out_ + "/" + name).c_str(), 0644), 0);
+    // Ends (under the kill timer) with the report as a regular file in the FIFO's place.
+    RunResult r = Tool();
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(out_ + "/" + name));
+    EXPECT_NE(Log().find("BAD-MIB [NG]\nGOOD-MIB [OK]\n"), std::string::npos) << Log();
+  }
+  EXPECT_EQ(ReadFile(out_ + "/mib.err").rfind("[BAD-MIB]\r\n", 0), 0u);
+}
+
 TEST_F(BadInputTest, InputFileWithoutReadPermission) {
   WriteFile(in_ + "/locked.txt", Module("LOCKED-MIB"));
   ASSERT_EQ(::chmod((in_ + "/locked.txt").c_str(), 0), 0);
@@ -244,7 +272,8 @@ TEST_F(BadInputTest, InputFileWithoutReadPermission) {
   RunResult r = Tool();
   ::chmod((in_ + "/locked.txt").c_str(), 0644);
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "Failed to open file. ( file=" + in_ + "/locked.txt, err=13 )\n");
+  EXPECT_EQ(r.err,
+            "Failed to open file. ( file=" + in_ + "/locked.txt, err=13: Permission denied )\n");
 }
 
 TEST_F(BadInputTest, OutputOrWorkDirectoryThatCannotBeWritten) {
@@ -255,15 +284,15 @@ TEST_F(BadInputTest, OutputOrWorkDirectoryThatCannotBeWritten) {
     SCOPED_TRACE("output is a file");
     RunResult r = Tool({"-o", dir_.Sub("plain")});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.err, "Failed to file copy. ( from=" + in_ + "/good.txt,to=" + dir_.Sub("plain") +
-                         "/GOOD-MIB.my,err=20 )\n");
+    EXPECT_EQ(r.err,
+              "Output directory is not a directory. ( directory = " + dir_.Sub("plain") + " )\n");
   }
   {
     SCOPED_TRACE("work is a file");
     RunResult r = Tool({"-w", dir_.Sub("plain")});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err,
-              "Failed to create Work directory. ( directory = " + dir_.Sub("plain") + "/tmp )\n");
+              "Work directory is not a directory. ( directory = " + dir_.Sub("plain") + " )\n");
   }
   ASSERT_EQ(::chmod(out_.c_str(), 0555), 0);
   ASSERT_NO_FATAL_FAILURE(RunUnprivileged());
@@ -271,7 +300,7 @@ TEST_F(BadInputTest, OutputOrWorkDirectoryThatCannotBeWritten) {
   ::chmod(out_.c_str(), 0755);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, "Failed to file copy. ( from=" + in_ + "/good.txt,to=" + out_ +
-                       "/GOOD-MIB.my,err=13 )\n");
+                       "/GOOD-MIB.my,err=13: Permission denied )\n");
 }
 
 TEST_F(BadInputTest, OutputDirectoryOnAFullDisk) {
@@ -289,7 +318,7 @@ TEST_F(BadInputTest, OutputDirectoryOnAFullDisk) {
   testing_support::Run({"/usr/bin/umount", small});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, "Failed to file copy. ( from=" + in_ + "/big.txt,to=" + small +
-                       "/BIG-MIB.my,err=28 )\n");
+                       "/BIG-MIB.my,err=28: No space left on device )\n");
   // No partial module is left behind for the next run to catalogue.
   EXPECT_EQ(left, std::vector<std::string>({"mib.lock"}));
 }

@@ -88,9 +88,11 @@ int ParseCommandLine(int argc, const char* const* argv, std::string* reason,
         if (CompileJobs == 0)
           return Reject(reason, RejectText(UiText::kRejectBadJobs, "-j", opt + 1));
       } else if (opt[0] == 'o' || opt[0] == 'O') {
+        if (OutputDirGiven) return Reject(reason, RejectText(UiText::kRejectSecondOutput, opt + 1));
         output = opt + 1;
         OutputDirGiven = 1;
       } else if (opt[0] == 'w' || opt[0] == 'W') {
+        if (WorkDirGiven) return Reject(reason, RejectText(UiText::kRejectSecondWork, opt + 1));
         work = opt + 1;
         WorkDirGiven = 1;
       } else if (opt[0] == 'l' || opt[0] == 'L') {
@@ -100,10 +102,14 @@ int ParseCommandLine(int argc, const char* const* argv, std::string* reason,
       }
       continue;
     }
+    // A second directory of the same kind is refused: which one the run would use is not
+    // for the tool to guess.
     if (awaited == Awaited::kOutput) {
+      if (OutputDirGiven) return Reject(reason, RejectText(UiText::kRejectSecondOutput, arg));
       output = arg;
       OutputDirGiven = 1;
     } else if (awaited == Awaited::kWork) {
+      if (WorkDirGiven) return Reject(reason, RejectText(UiText::kRejectSecondWork, arg));
       work = arg;
       WorkDirGiven = 1;
     } else if (awaited == Awaited::kLibrary) {
@@ -186,8 +192,7 @@ void ReportResult() {
       if (DebugMode) std::printf("complete.\n");
       break;
     case kRunUsage:
-      std::fprintf(stderr, "%s",
-                   "usage: InputMibDir [-o OutputMibDir] [-w WorkDir] [-j N] [-nowait]\n");
+      std::fprintf(stderr, "%s\n", LoadUiText(UiText::kUsage).c_str());
       break;
     case kRunFileOpen:
       std::fprintf(stderr, "Failed to open file. ( %s )\n", ResultDetail.c_str());

@@ -72,7 +72,11 @@ TEST(ParseCommandLineTest, Grammar) {
       {{"/in", "-o/o", "-w/w"}, 1, "/in", "/o", "/w"},
       {{"/in", "-Oo"}, 1, "/in", cwd + "/o", "/in/work"},
       {{"/in", "-out"}, 1, "/in", cwd + "/ut", "/in/work"},
-      {{"/in", "-o", "/a", "-o", "/b"}, 1, "/in", "/b", "/in/work"},
+      // One directory of each kind: a second one is refused, not taken in place of the first.
+      {{"/in", "-o", "/a", "-o", "/b"}, 0, "", "", ""},
+      {{"/in", "-o/a", "-O/b"}, 0, "", "", ""},
+      {{"/in", "-w", "/a", "-w/b"}, 0, "", "", ""},
+      {{"/in", "-o", "/a", "-w", "/b", "-o", "/a"}, 0, "", "", ""},
       {{"rel/in/"}, 1, cwd + "/rel/in", cwd + "/rel/in/out", cwd + "/rel/in/work"},
       {{"/in/x/.."}, 1, "/in", "/in/out", "/in/work"},
       // Pairwise distinct after resolution.

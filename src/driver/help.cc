@@ -1,21 +1,24 @@
 #include "driver/help.h"
 
+#include <strings.h>
+
 #include <cstdio>
-#include <cstring>
 
 #include "driver/version.h"
 #include "res/ui_texts.h"
 
 void TakeLongOptions(int argc, const char* const* argv, LongOptions* options,
                      std::vector<const char*>* rest) {
+  // Case-insensitive, as every option of the command line.
+  auto is = [](const char* arg, const char* option) { return strcasecmp(arg, option) == 0; };
   rest->clear();
   for (int i = 0; i < argc; ++i) {
     const char* arg = argv[i];
-    if (i > 0 && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)) {
+    if (i > 0 && (is(arg, "--help") || is(arg, "-h"))) {
       options->help = true;
-    } else if (i > 0 && std::strcmp(arg, "--version") == 0) {
+    } else if (i > 0 && is(arg, "--version")) {
       options->version = true;
-    } else if (i > 0 && std::strcmp(arg, "--summary") == 0) {
+    } else if (i > 0 && is(arg, "--summary")) {
       options->summary = true;
     } else {
       rest->push_back(arg);

@@ -37,20 +37,27 @@ TEST(UiTextTest, EveryTextInBothLanguagesWithTheSameConversions) {
   EXPECT_EQ(std::string(UiTextEnglish(UiText::kRejectUnknownOption)), "unknown option %s");
 }
 
-TEST(LongOptionsTest, TakenOutOfTheArgumentVector) {
-  const char* argv[] = {"KvQoMibchk", "in", "--summary", "-o", "out", "-h", "--version", "-d"};
-  LongOptions options;
-  std::vector<const char*> rest;
-  TakeLongOptions(8, argv, &options, &rest);
-  EXPECT_TRUE(options.summary);
-  EXPECT_TRUE(options.help);
-  EXPECT_TRUE(options.version);
-  ASSERT_EQ(rest.size(), 5u);
-  EXPECT_STREQ(rest[0], "KvQoMibchk");
-  EXPECT_STREQ(rest[1], "in");
-  EXPECT_STREQ(rest[2], "-o");
-  EXPECT_STREQ(rest[3], "out");
-  EXPECT_STREQ(rest[4], "-d");
+TEST(LongOptionsTest, TakenOutOfTheArgumentVectorWhateverTheirCase) {
+  struct Case {
+    std::vector<const char*> argv;
+    std::vector<std::string> rest;  // what is left for the command line, argv[0] first
+  } cases[] = {
+      {{"KvQoMibchk", "in", "--summary", "-o", "out", "-h", "--version", "-d"},
+       {"KvQoMibchk", "in", "-o", "out", "-d"}},
+      // Case-insensitive, as every option; only whole words count.
+      {{"KvQoMibchk", "--SUMMARY", "-H", "--VerSion", "--helpx", "-summary"},
+       {"KvQoMibchk", "--helpx", "-summary"}},
+      {{"KvQoMibchk", "--Help", "--Summary", "--VERSION"}, {"KvQoMibchk"}},
+  };
+  for (const Case& c : cases) {
+    LongOptions options;
+    std::vector<const char*> rest;
+    TakeLongOptions(static_cast<int>(c.argv.size()), c.argv.data(), &options, &rest);
+    EXPECT_TRUE(options.summary) << c.argv[1];
+    EXPECT_TRUE(options.help) << c.argv[1];
+    EXPECT_TRUE(options.version) << c.argv[1];
+    EXPECT_EQ(std::vector<std::string>(rest.begin(), rest.end()), c.rest);
+  }
 }
 
 }  // namespace

@@ -22,7 +22,9 @@ using testing_support::WriteFile;
 
 namespace {
 
-const char kUsage[] = "usage: InputMibDir [-o OutputMibDir] [-w WorkDir] [-j N] [-nowait]\n";
+const char kUsage[] =
+    "usage: InputMibDir [-o OutputMibDir] [-w WorkDir] [-l LibDir]... [-j N] [-nowait] "
+    "[-noserver] [-d] [--summary]\n";
 
 class ToolTest : public ::testing::Test {
  protected:
@@ -49,7 +51,7 @@ class ToolTest : public ::testing::Test {
 TEST_F(ToolTest, BadCommandLinesPrintUsage) {
   const std::string in = dir_.Sub("in");
   const std::string too_long = "/" + std::string(5000, 'a');
-  // One line saying what is wrong, then the usage line as it always was.
+  // One line saying what is wrong, then the usage line with every option.
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{}, "no input directory given"},
       {{"-d"}, "no input directory given"},
@@ -66,6 +68,10 @@ TEST_F(ToolTest, BadCommandLinesPrintUsage) {
       {{in, "-j257"}, "-j needs a number of compilers from 1 to 256, not \"257\""},
       {{in, "-jx"}, "-j needs a number of compilers from 1 to 256, not \"x\""},
       {{in, "-j"}, "missing value after -j"},
+      {{in, "-o", dir_.Sub("a"), "-o", dir_.Sub("b")},
+       "more than one output directory: " + dir_.Sub("b")},
+      {{in, "-w" + dir_.Sub("a"), "-W" + dir_.Sub("b")},
+       "more than one work directory: " + dir_.Sub("b")},
   };
   for (const auto& [args, reason] : cases) {
     RunResult r = Tool(args);
@@ -77,12 +83,14 @@ TEST_F(ToolTest, BadCommandLinesPrintUsage) {
 
 TEST_F(ToolTest, HelpAndVersion) {
   const std::string help =
-      "usage: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-j N] [-nowait] "
-      "[-noserver] [-d] [--summary]\n"
+      "usage: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-l LibDir]... [-j N] "
+      "[-nowait] [-noserver] [-d] [--summary]\n"
       "  InputMibDir       directory of the MIB source files (only read)\n"
       "  -o OutputMibDir   <module>.my, mib.log, mib.err, mib-report.json (default "
       "InputMibDir/out)\n"
       "  -w WorkDir        compiled <MODULE>.DEFS and <MODULE>.MIB (default InputMibDir/work)\n"
+      "  -l LibDir         a library of MIB files: the modules the input imports but lacks are "
+      "taken from it (repeatable, searched in order)\n"
       "  -j N              run N compilers at once (default: the number of processors)\n"
       "  -nowait           exit at once when another run uses the directories (default: wait)\n"
       "  -noserver         compile each module in a compiler process of its own (default: one "
@@ -96,40 +104,70 @@ TEST_F(ToolTest, HelpAndVersion) {
       "mib.err)\n"
       "  1  the run stopped on an error, or the command line was rejected\n";
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--help"}, {"-h"}, {dir_.Sub("in"), "-o", "--help"}}) {
+           {"--help"}, {"-h"}, {"--HELP"}, {"-H"}, {dir_.Sub("in"), "-o", "--Help"}}) {
     RunResult r = Tool(args);
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out, help);
     EXPECT_EQ(r.err, "");
   }
-  RunResult r = Tool({"--version"});
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "KvQoMibchk 1.0.0\n");
-  EXPECT_EQ(r.err, "");
+  for (const char* version : {"--version", "--Version", "--VERSION"}) {
+    RunResult r = Tool({version});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "KvQoMibchk 1.0.0\n");
+    EXPECT_EQ(r.err, "");
+  }
+  RunResult r;
   // The help in Japanese for a Japanese locale.
   r = testing_support::Run({testing_support::BinaryDir() + "/bin/KvQoMibchk", "--help"},
                            {"LC_ALL=ja_JP.UTF-8"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
-            "使い方: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-j N] [-nowait] "
-            "[-noserver] [-d] [--summary]");
+            "使い方: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-l LibDir]... [-j N] "
+            "[-nowait] [-noserver] [-d] [--summary]");
 }
 
 TEST_F(ToolTest, DirectoryMessages) {
   const std::string in = dir_.Sub("in");
+  // Regular files where directories are wanted, given and default ones.
+  const std::string file = dir_.Sub("file");
+  WriteFile(file, "x\n");
+  const std::string in_with_files = dir_.Sub("in2");
+  MakeDirs(in_with_files);
+  WriteFile(in_with_files + "/out", "x\n");
+  const std::string in_with_tmp_file = dir_.Sub("in3");
+  MakeDirs(in_with_tmp_file + "/work");
+  WriteFile(in_with_tmp_file + "/work/tmp", "x\n");
   struct Case {
     std::vector<std::string> args;
     std::string err;
+    std::string locale = "";
   } cases[] = {
       {{dir_.Sub("nope")},
        "Input directory doesn't exist. ( directory = " + dir_.Sub("nope") + " )\n"},
+      {{dir_.Sub("nope")},
+       "入力ディレクトリが存在しません。( directory = " + dir_.Sub("nope") + " )\n",
+       "LC_ALL=ja_JP.UTF-8"},
       {{in, "-o", dir_.Sub("o")},
        "Output directory doesn't exist. ( directory = " + dir_.Sub("o") + " )\n"},
       {{in, "-w", dir_.Sub("w")},
        "Work directory doesn't exist. ( directory = " + dir_.Sub("w") + " )\n"},
+      {{file}, "Input directory is not a directory. ( directory = " + file + " )\n"},
+      {{file},
+       "入力ディレクトリがディレクトリではありません。( directory = " + file + " )\n",
+       "LC_ALL=ja_JP.UTF-8"},
+      {{in, "-o", file}, "Output directory is not a directory. ( directory = " + file + " )\n"},
+      {{in, "-w", file}, "Work directory is not a directory. ( directory = " + file + " )\n"},
+      {{in_with_files},
+       "Output directory is not a directory. ( directory = " + in_with_files + "/out )\n"},
+      {{in_with_tmp_file},
+       "Work directory is not a directory. ( directory = " + in_with_tmp_file + "/work/tmp )\n"},
   };
   for (const auto& c : cases) {
-    RunResult r = Tool(c.args);
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), testing_support::BinaryDir() + "/bin/KvQoMibchk");
+    std::vector<std::string> env = {"KVQO_REGISTRY=" + dir_.Sub("reg.reg")};
+    if (!c.locale.empty()) env.push_back(c.locale);
+    RunResult r = testing_support::Run(args, env);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, "");
@@ -208,7 +246,8 @@ TEST_F(ToolTest, MibDirectoryWithoutDefsStopsTheRun) {
   std::remove(dir_.Sub("inst/mib/ACME-SMI.DEFS").c_str());
   RunResult r = Tool({in});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "Failed to open directory. ( directory=" + dir_.Sub("inst/mib") + ", err=2 )\n");
+  EXPECT_EQ(r.err, "Failed to open directory. ( directory=" + dir_.Sub("inst/mib") +
+                       ", err=2: No such file or directory )\n");
 }
 
 }  // namespace

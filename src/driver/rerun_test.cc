@@ -187,6 +187,39 @@ TEST(RerunTest, RunAfterAnInterruptedOneGivesWhatAFreshRunGives) {
   }
 }
 
+TEST(RerunTest, ScratchThatAKilledCompileLeftDoesNotChangeTheNextRun) {
+  const std::string corpus = testing_support::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no MIB corpus beside the project (../shared/corpus)";
+  TempDir t;
+  // DNS-SERVER-MIB imports RFC-1213, which only its new name RFC1213-MIB provides: its
+  // compile writes renamed copies into a scratch directory of <WorkDir>/tmp.
+  const std::string in = t.Sub("in");
+  MakeDirs(in);
+  for (const char* file : {"RFC1213-MIB.txt", "DNS-SERVER-MIB.txt", "DNS-RESOLVER-MIB.txt"}) {
+    WriteFile(in + "/" + file, ReadFile(corpus + "/rfc/" + file));
+  }
+  const auto fresh = FreshRun(t, in, "dns");
+  ASSERT_TRUE(Contains(fresh.at("mib.log"), "DNS-SERVER-MIB [OK]")) << fresh.at("mib.log");
+  ASSERT_TRUE(Contains(fresh.at("mib.log"), "DNS-RESOLVER-MIB [OK]")) << fresh.at("mib.log");
+  for (const char* server : {"", "-noserver"}) {
+    SCOPED_TRACE(*server != '\0' ? server : "compile server");
+    const std::string out = t.Sub(std::string("out") + server);
+    const std::string work = t.Sub(std::string("work") + server);
+    MakeDirs(out);
+    // What a compile killed while it renamed the imports leaves, for both modules.
+    for (const char* module : {"DNS-SERVER-MIB", "DNS-RESOLVER-MIB"}) {
+      const std::string scratch = work + "/tmp/" + module + ".DEFS.imports-renamed";
+      MakeDirs(scratch);
+      WriteFile(scratch + "/" + module + ".txt", "half a copy");
+    }
+    std::vector<std::string> args = {in, "-o", out, "-w", work};
+    if (*server != '\0') args.push_back(server);
+    RunResult r = Tool(args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Results(out, work), fresh);
+  }
+}
+
 // Mounts a small tmpfs over `dir` for the life of the object; `mounted` is false where
 // mounting is not allowed.
 class SmallDisk {

@@ -30,9 +30,13 @@ int DirectoryFailure(const char* format, const std::string& dir) {
 }
 
 // A default directory is created when it is missing or not readable and writable; a given
-// one must exist.
+// one must exist. Either must be a directory: a file of that name would otherwise fail the
+// run later with a copy or write error that names no directory.
 int CheckOrCreate(const std::string& dir, bool given, const char* missing_message,
-                  const char* create_message) {
+                  const char* create_message, UiText not_directory) {
+  if (platform::Exists(dir) && !platform::IsDirectory(dir)) {
+    return DirectoryFailure(LoadUiText(not_directory).c_str(), dir);
+  }
   if (given) {
     if (!platform::Exists(dir)) return DirectoryFailure(missing_message, dir);
     return 1;
@@ -121,20 +125,27 @@ void LetCompilersSearchLibraries(const std::vector<std::string>& libraries) {
 
 int PrepareDirectories() {
   if (!platform::Exists(InputMibDir)) {
-    return DirectoryFailure("Input directory doesn't exist. ( directory = %s )", InputMibDir);
+    return DirectoryFailure(LoadUiText(UiText::kInputDirMissing).c_str(), InputMibDir);
   }
-  if (!CheckOrCreate(OutputMibDir, OutputDirGiven,
-                     "Output directory doesn't exist. ( directory = %s )",
-                     "Failed to create Output directory. ( directory = %s )")) {
+  if (!platform::IsDirectory(InputMibDir)) {
+    return DirectoryFailure(LoadUiText(UiText::kInputNotDirectory).c_str(), InputMibDir);
+  }
+  if (!CheckOrCreate(
+          OutputMibDir, OutputDirGiven, "Output directory doesn't exist. ( directory = %s )",
+          "Failed to create Output directory. ( directory = %s )", UiText::kOutputNotDirectory)) {
     return 0;
   }
   if (!CheckOrCreate(WorkDir, WorkDirGiven, "Work directory doesn't exist. ( directory = %s )",
-                     "Failed to create Work directory. ( directory = %s )")) {
+                     "Failed to create Work directory. ( directory = %s )",
+                     UiText::kWorkNotDirectory)) {
     return 0;
   }
   const std::string tmp = CompileScratchDir();
   if (tmp.size() > platform::MaxPathLength()) {
     return DirectoryFailure("Work directory path is too long. ( directory = %s )", WorkDir);
+  }
+  if (platform::Exists(tmp) && !platform::IsDirectory(tmp)) {
+    return DirectoryFailure(LoadUiText(UiText::kWorkNotDirectory).c_str(), tmp);
   }
   if (!platform::Exists(tmp) && platform::MakeDirectory(tmp) != 0 && !platform::Exists(tmp)) {
     return DirectoryFailure("Failed to create Work directory. ( directory = %s )", tmp);

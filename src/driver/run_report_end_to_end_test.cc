@@ -176,7 +176,8 @@ TEST(TerminalTest, JapaneseTexts) {
   RunResult r = testing_support::Run({testing_support::ToolPath(), run.t.Sub("in"), "-x"}, env);
   EXPECT_EQ(
       r.err,
-      "不明なオプション -x\nusage: InputMibDir [-o OutputMibDir] [-w WorkDir] [-j N] [-nowait]\n");
+      "不明なオプション -x\n使い方: InputMibDir [-o OutputMibDir] [-w WorkDir] [-l LibDir]... "
+      "[-j N] [-nowait] [-noserver] [-d] [--summary]\n");
   std::vector<std::string> argv = {testing_support::ToolPath()};
   for (const std::string& a : run.Args()) argv.push_back(a);
   argv.push_back("--summary");

@@ -390,7 +390,7 @@ class Compile {
         std::string(".") + platform::kPathSep + platform::FileNamePart(out_) + ".imports-renamed";
     // The directory becomes an entry of libsmi's search path.
     if (scratch_dir_.find(platform::kSearchPathSep) != std::string::npos ||
-        platform::MakeDirectory(scratch_dir_) != 0) {
+        MakeEmptyDirectory(scratch_dir_) != 0) {
       std::fprintf(log_, "cannot create %s\n", scratch_dir_.c_str());
       scratch_dir_.clear();
       return "";
@@ -419,6 +419,25 @@ class Compile {
     }
     // The module itself is loaded from its own copy, or from its source as before.
     return own_copy.empty() ? load_ : own_copy;
+  }
+
+  // Creates `dir`, or empties the one a compile that was killed left behind: its copies
+  // belong to no compile of now, and an existing directory would otherwise fail this one.
+  // Returns 0 or an error number.
+  static int MakeEmptyDirectory(const std::string& dir) {
+    const int err = platform::MakeDirectory(dir);
+    if (err == 0 || !platform::IsDirectory(dir)) return err;
+    std::vector<platform::DirEntry> entries;
+    if (int list_err = platform::ListDirectory(dir, "*.*", &entries); list_err != 0) {
+      return list_err;
+    }
+    for (const platform::DirEntry& e : entries) {
+      if (e.name == "." || e.name == "..") continue;
+      if (int rm_err = platform::RemoveFile(platform::JoinPath(dir, e.name)); rm_err != 0) {
+        return rm_err;
+      }
+    }
+    return 0;
   }
 
   void RemoveScratch() {

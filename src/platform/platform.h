@@ -148,8 +148,10 @@ struct FileStat {
   std::uint32_t mtime = 0;  // seconds since the epoch, as unsigned 32-bit
   std::uint64_t size = 0;
   bool is_dir = false;
+  // Neither a regular file nor a directory (FIFO, socket, device): see DirEntry.
+  bool is_special = false;
 };
-// stat. Returns 0 or errno.
+// stat (symbolic links followed). Returns 0 or errno.
 int StatFile(const std::string& path, FileStat* out);
 
 // The next byte of a stream, as getc gives it, without taking the stream's lock where the

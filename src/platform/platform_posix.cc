@@ -264,6 +264,7 @@ int StatFile(const std::string& path, FileStat* out) {
   out->mtime = static_cast<std::uint32_t>(st.st_mtime);
   out->size = static_cast<std::uint64_t>(st.st_size);
   out->is_dir = S_ISDIR(st.st_mode);
+  out->is_special = !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
   return 0;
 }
 

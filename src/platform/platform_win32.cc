@@ -195,6 +195,7 @@ int StatFile(const std::string& path, FileStat* out) {
   out->mtime = static_cast<std::uint32_t>(st.st_mtime);
   out->size = static_cast<std::uint64_t>(st.st_size);
   out->is_dir = (st.st_mode & _S_IFDIR) != 0;
+  out->is_special = (st.st_mode & _S_IFCHR) != 0;  // NUL, CON and the like
   return 0;
 }
 

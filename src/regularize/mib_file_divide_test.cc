@@ -199,7 +199,7 @@ TEST_F(DivideTest, TargetThatCannotBeCreatedStopsTheDivideAndKeepsEarlierPieces)
   ASSERT_EQ(0, Divide("A-MIB DEFINITIONS ::= BEGIN\nEND\nB-MIB DEFINITIONS ::= BEGIN\nEND\n"
                       "C-MIB DEFINITIONS ::= BEGIN\nEND\n"));
   EXPECT_EQ(kRunFileOpen, RunState);
-  EXPECT_EQ("file=" + out_ + "/B-MIB.my, err=21", ResultDetail);
+  EXPECT_EQ("file=" + out_ + "/B-MIB.my, err=21: Is a directory", ResultDetail);
   EXPECT_EQ("A-MIB DEFINITIONS ::= BEGIN\nEND\r\n", Out("A-MIB.my"));
   EXPECT_FALSE(FileExists(out_ + "/B-MIB.my"));
   EXPECT_FALSE(FileExists(out_ + "/C-MIB.my"));
@@ -209,7 +209,7 @@ TEST_F(DivideTest, UnreadableSourceFails) {
   CMibFileDivide divide(in_ + "/missing.txt", out_);
   EXPECT_EQ(0, divide.Execute());
   EXPECT_EQ(kRunFileOpen, RunState);
-  EXPECT_EQ("file=" + in_ + "/missing.txt, err=2", ResultDetail);
+  EXPECT_EQ("file=" + in_ + "/missing.txt, err=2: No such file or directory", ResultDetail);
   EXPECT_EQ(0u, DiagText.find("fopen File = " + in_ + "/missing.txt errno = 2 FILE = "));
 }
 
@@ -217,7 +217,8 @@ TEST_F(DivideTest, LogThatCannotBeOpenedFails) {
   theMibChktbl.m_strLogFile = out_ + "/no-such-dir/mib.log";
   EXPECT_EQ(0, Divide("A-MIB DEFINITIONS ::= BEGIN\nEND\nB-MIB DEFINITIONS ::= BEGIN\nEND\n"));
   EXPECT_EQ(kRunFileOpen, RunState);
-  EXPECT_EQ("file=" + out_ + "/no-such-dir/mib.log, err=2", ResultDetail);
+  EXPECT_EQ("file=" + out_ + "/no-such-dir/mib.log, err=2: No such file or directory",
+            ResultDetail);
 }
 
 TEST_F(DivideTest, RecordOnTheConsoleOnlyInDebugMode) {

@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "base/run_state.h"
 #include "platform/platform.h"
+#include "res/ui_texts.h"
 #include "scan/scanner.h"
 
 CMibFileOpe::CMibFileOpe(std::string mib_file, std::string output_dir)
@@ -67,15 +68,17 @@ int CMibFileOpe::ReplaceByCopy(const std::string& from, const std::string& targe
 
 void CMibFileOpe::ReportCopyFailure(const std::string& from, const std::string& to, int err,
                                     const char* file, int line) {
-  SetRunFailure(kRunFileCopy, "from=%s,to=%s,err=%u", from.c_str(), to.c_str(),
-                static_cast<unsigned>(err));
+  SetRunFailure(kRunFileCopy, "from=%s,to=%s,%s", from.c_str(), to.c_str(),
+                ErrorNumberText(err).c_str());
   PrintDiag("CopyFile %s %s errcode = %d FILE = %s LINE = %d", from.c_str(), to.c_str(), err, file,
             line);
 }
 
-void PrintUnusableModuleName(const std::string& path, const std::string& module) {
-  // The name comes from the file's text: show control bytes rather than send them to
-  // the terminal.
+namespace {
+
+// A module name comes from the file's text: show control bytes rather than send them to
+// the terminal.
+std::string ShownModuleName(const std::string& module) {
   std::string shown;
   for (unsigned char c : module) {
     if (c < 0x20 || c == 0x7F) {
@@ -84,10 +87,19 @@ void PrintUnusableModuleName(const std::string& path, const std::string& module)
       shown += static_cast<char>(c);
     }
   }
-  PrintError(
-      StrFormat("%s: module \"%s\" is not processed because its name cannot be used "
-                "as a file name.",
-                CopyFileNamePart(path).c_str(), shown.c_str()));
+  return shown;
+}
+
+}  // namespace
+
+void PrintUnusableModuleName(const std::string& path, const std::string& module) {
+  PrintError(StrFormat(LoadUiText(UiText::kNotProcessedUnusableName).c_str(),
+                       CopyFileNamePart(path).c_str(), ShownModuleName(module).c_str()));
+}
+
+void PrintOverlongModuleName(const std::string& path, const std::string& first_bytes) {
+  PrintError(StrFormat(LoadUiText(UiText::kNotProcessedNameTooLong).c_str(),
+                       CopyFileNamePart(path).c_str(), ShownModuleName(first_bytes).c_str()));
 }
 
 std::vector<std::string> CMibFileOpe::WrittenFiles() const {

@@ -53,5 +53,8 @@ class CMibFileOpe {
 // Tells the user, on standard error, that a module of `path` is not written because its
 // name cannot be a file name (a path separator, "." or "..", a control byte).
 void PrintUnusableModuleName(const std::string& path, const std::string& module);
+// The same for a module name longer than a token (128 bytes), of which `first_bytes` are
+// shown.
+void PrintOverlongModuleName(const std::string& path, const std::string& first_bytes);
 
 #endif  // KVQO_REGULARIZE_MIB_FILE_OPE_H_

@@ -61,7 +61,7 @@ TEST_F(CopyTest, FailedCopyReportsBothPaths) {
   EXPECT_EQ(0, ope.CopyMibFile());
   EXPECT_EQ(kRunFileCopy, RunState);
   EXPECT_EQ("from=" + in_ + platform::kPathSepStr + "IF-MIB.my,to=" + out_ + platform::kPathSepStr +
-                "IF-MIB.my,err=2",
+                "IF-MIB.my,err=2: No such file or directory",
             ResultDetail);
   EXPECT_EQ(0u, DiagText.find("CopyFile " + in_ + platform::kPathSepStr + "IF-MIB.my " + out_ +
                               platform::kPathSepStr +

@@ -106,7 +106,7 @@ TEST_F(RenameTest, Failures) {
     CMibFileRename rename(in_ + "/missing.txt", out_);
     EXPECT_EQ(0, rename.Execute());
     EXPECT_EQ(kRunFileOpen, RunState);
-    EXPECT_EQ("file=" + in_ + "/missing.txt, err=2", ResultDetail);
+    EXPECT_EQ("file=" + in_ + "/missing.txt, err=2: No such file or directory", ResultDetail);
   }
   // Output directory that does not exist: the copy fails.
   ResetRunState();
@@ -115,7 +115,9 @@ TEST_F(RenameTest, Failures) {
     CMibFileRename rename(in_ + "/a.txt", out_ + "/gone");
     EXPECT_EQ(0, rename.Execute());
     EXPECT_EQ(kRunFileCopy, RunState);
-    EXPECT_EQ("from=" + in_ + "/a.txt,to=" + out_ + "/gone/A-MIB.my,err=2", ResultDetail);
+    EXPECT_EQ(
+        "from=" + in_ + "/a.txt,to=" + out_ + "/gone/A-MIB.my,err=2: No such file or directory",
+        ResultDetail);
     EXPECT_EQ(0u, DiagText.find("CopyFile " + in_ + "/a.txt " + out_ +
                                 "/gone/A-MIB.my errcode = 2 FILE = mib_file_ope.cc LINE = "));
   }
@@ -127,7 +129,7 @@ TEST_F(RenameTest, Failures) {
     EXPECT_EQ(1, rename.Execute());
     EXPECT_EQ(0, rename.WriteLog());
     EXPECT_EQ(kRunFileOpen, RunState);
-    EXPECT_EQ("file=" + out_ + "/gone/mib.log, err=2", ResultDetail);
+    EXPECT_EQ("file=" + out_ + "/gone/mib.log, err=2: No such file or directory", ResultDetail);
   }
 }
 

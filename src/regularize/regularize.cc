@@ -1,5 +1,6 @@
 #include "regularize/regularize.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "regularize/mib_file_divide.h"
 #include "regularize/mib_file_ope.h"
 #include "regularize/mib_file_rename.h"
+#include "res/ui_texts.h"
 #include "scan/scanner.h"
 
 int GetOperationMode(const std::string& path, int& OperationMode, std::string* module,
@@ -22,10 +24,15 @@ int GetOperationMode(const std::string& path, int& OperationMode, std::string* m
   // Two names are enough to tell a file to divide.
   if (!CollectModuleNames(path, &names, 2)) return left_out("cannot be read");
   if (names.empty()) {
-    PrintError(
-        StrFormat("%s is not processed because \"Definition phrase\" doesn't exist in "
-                  "the file.",
-                  CopyFileNamePart(path).c_str()));
+    // A name too long to be a token hides its header from the search: the file has one,
+    // and the name is what is wrong.
+    const std::string overlong = OverlongModuleName(path);
+    if (!overlong.empty()) {
+      PrintOverlongModuleName(path, overlong);
+      return left_out("module name unusable as a file name");
+    }
+    PrintError(StrFormat(LoadUiText(UiText::kNotProcessedNoPhrase).c_str(),
+                         CopyFileNamePart(path).c_str()));
     return left_out("no module header");
   }
   if (names.size() >= 2) {
@@ -47,6 +54,19 @@ int GetOperationMode(const std::string& path, int& OperationMode, std::string* m
   return 1;
 }
 
+namespace {
+
+// Says that the module `module` of the input file `earlier` is not compiled because the
+// later file `later` defines it too and its copy replaced the earlier one.
+void ReportReplacedModule(const std::string& earlier, const std::string& module,
+                          const std::string& later, RegularizeObserver* observer) {
+  PrintError(StrFormat(LoadUiText(UiText::kNotProcessedDefinedAgain).c_str(), earlier.c_str(),
+                       module.c_str(), later.c_str(), later.c_str()));
+  if (observer != nullptr) observer->OnModuleReplaced(earlier, module, later);
+}
+
+}  // namespace
+
 int RegularizesMibFile(RegularizeObserver* observer) {
   const std::string input_dir = theMibChktbl.GetInputDir();
   const std::string output_dir = theMibChktbl.GetOutputDir();
@@ -55,13 +75,20 @@ int RegularizesMibFile(RegularizeObserver* observer) {
   std::vector<platform::DirEntry> entries;
   const int err = platform::ListDirectory(input_dir, "*.*", &entries);
   if (err != 0) {
-    SetRunFailure(kRunDirectoryList, "directory=%s, err=%u", input_dir.c_str(),
-                  static_cast<unsigned>(err));
+    SetRunFailure(kRunDirectoryList, "directory=%s, %s", input_dir.c_str(),
+                  ErrorNumberText(err).c_str());
     PrintDiag("FindFirstFile Open Dir = %s errcode = %d FILE = %s LINE = %d",
               platform::JoinPath(input_dir, "*.*").c_str(), err, KVQO_HERE);
     return 0;
   }
   platform::RemoveFile(theMibChktbl.GetLogFile());  // missing is fine
+  // mib.err grows across runs, as a regular file only: a FIFO of that name would block the
+  // first block's append for ever, a device swallow the blocks. It is removed (a link to it,
+  // not what the link leads to) as mib.log is.
+  platform::FileStat err_file;
+  if (platform::StatFile(theMibChktbl.GetErrFile(), &err_file) == 0 && err_file.is_special) {
+    platform::RemoveFile(theMibChktbl.GetErrFile());
+  }
 
   auto is_file = [](const platform::DirEntry& entry) {
     return !(entry.is_dir || entry.name == "." || entry.name == ".." || entry.name == "out");
@@ -69,6 +96,9 @@ int RegularizesMibFile(RegularizeObserver* observer) {
   int files = 0;
   for (const platform::DirEntry& entry : entries) files += is_file(entry) ? 1 : 0;
   if (observer != nullptr) observer->OnRegularizeStart(files);
+  // The input file that wrote each .my file so far: a later file that writes the same one
+  // replaces the module of the earlier file, which is then not compiled.
+  std::map<std::string, std::string> writer_of;
   int index = 0;
   for (const platform::DirEntry& entry : entries) {
     if (!is_file(entry)) continue;
@@ -77,7 +107,7 @@ int RegularizesMibFile(RegularizeObserver* observer) {
     if (entry.is_special) {
       // A FIFO or device would block the pass or never end.
       PrintError(
-          StrFormat("%s is not processed because it is not a regular file.", entry.name.c_str()));
+          StrFormat(LoadUiText(UiText::kNotProcessedNotRegular).c_str(), entry.name.c_str()));
       if (observer != nullptr) {
         observer->OnFileDone(entry.name, FileOutcome::kNotProcessed, {}, "", "not a regular file");
       }
@@ -113,10 +143,18 @@ int RegularizesMibFile(RegularizeObserver* observer) {
     if (!ope->Execute()) return 0;
     ope->PrintResult();
     if (!ope->WriteLog()) return 0;
+    const std::vector<std::string> written = ope->WrittenFiles();
     if (observer != nullptr) {
       constexpr FileOutcome kOutcome[] = {FileOutcome::kCopied, FileOutcome::kRenamed,
                                           FileOutcome::kDivided};
-      observer->OnFileDone(entry.name, kOutcome[mode], ope->WrittenFiles(), module, "");
+      observer->OnFileDone(entry.name, kOutcome[mode], written, module, "");
+    }
+    for (const std::string& file : written) {
+      std::string& writer = writer_of[file];
+      if (!writer.empty() && writer != entry.name) {
+        ReportReplacedModule(writer, platform::StripExtension(file), entry.name, observer);
+      }
+      writer = entry.name;
     }
   }
   StepTrace("End RegularizesMibFile()");

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_observer.h"
 #include "base/run_state.h"
 #include "scan/scanner.h"
 #include "testing/test_support.h"
@@ -76,12 +77,14 @@ class PassTest : public ::testing::Test {
 };
 
 TEST_F(PassTest, OperationModeByContentAndName) {
+  std::string shown_controls;  // the first 128 bytes of a name of control bytes, as shown
+  for (int i = 0; i < 128; ++i) shown_controls += "\\x01";
   struct Case {
     const char* file;
-    const char* text;
+    std::string text;
     int result;
     int mode;
-    const char* err;
+    std::string err;
   };
   const Case cases[] = {
       {"IF-MIB.my", "IF-MIB DEFINITIONS ::= BEGIN\nEND\n", 1, MODE_COPY, ""},
@@ -106,6 +109,13 @@ TEST_F(PassTest, OperationModeByContentAndName) {
        "file name.\n"},
       {"..my", ". DEFINITIONS ::= BEGIN\nEND\n", 0, -1,
        "..my: module \".\" is not processed because its name cannot be used as a file name.\n"},
+      // A name longer than a token has a header all the same: the name is what is wrong.
+      {"long.txt", std::string(129, 'P') + " DEFINITIONS ::= BEGIN\nEND\n", 0, -1,
+       "long.txt: module \"" + std::string(128, 'P') +
+           "...\" is not processed because its name is longer than 128 bytes.\n"},
+      {"longer.txt", "-- x\n" + std::string(5000, '\x01') + " DEFINITIONS ::= BEGIN\nEND\n", 0, -1,
+       "longer.txt: module \"" + shown_controls +
+           "...\" is not processed because its name is longer than 128 bytes.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -126,7 +136,7 @@ TEST_F(PassTest, UnreadableFileSetsRunStateAndIsLeftOut) {
   EXPECT_EQ(0, GetOperationMode(in_ + "/missing.txt", mode));
   EXPECT_EQ(-1, mode);
   EXPECT_EQ(kRunFileOpen, RunState);
-  EXPECT_EQ("file=" + in_ + "/missing.txt, err=2", ResultDetail);
+  EXPECT_EQ("file=" + in_ + "/missing.txt, err=2: No such file or directory", ResultDetail);
 }
 
 TEST_F(PassTest, RegularizesADirectory) {
@@ -200,7 +210,7 @@ TEST_F(PassTest, DirectoryThatCannotBeListed) {
   UseDirs(in_ + "/missing", out_);
   EXPECT_EQ(0, RegularizesMibFile());
   EXPECT_EQ(kRunDirectoryList, RunState);
-  EXPECT_EQ("directory=" + in_ + "/missing, err=2", ResultDetail);
+  EXPECT_EQ("directory=" + in_ + "/missing, err=2: No such file or directory", ResultDetail);
   EXPECT_EQ(0u, DiagText.find("FindFirstFile Open Dir = " + in_ +
                               "/missing/*.* errcode = 2 FILE = regularize.cc LINE = "));
   EXPECT_EQ("old\n", ReadFile(out_ + "/mib.log"));
@@ -225,7 +235,7 @@ TEST_F(PassTest, UnopenableFileKeepsRunStateWhileThePassGoesOn) {
   auto pass = [&]() {
     if (!testing_support::DropPermissionOverride()) std::_Exit(2);
     const bool ok = RegularizesMibFile() == 1 && RunState == kRunFileOpen &&
-                    ResultDetail == "file=" + in_ + "/locked.txt, err=13" &&
+                    ResultDetail == "file=" + in_ + "/locked.txt, err=13: Permission denied" &&
                     FileExists(out_ + "/RFC1213-MIB.my");
     std::_Exit(ok ? 0 : 1);
   };
@@ -248,6 +258,57 @@ TEST_F(PassTest, LaterFileWinsForTheSameModule) {
   WriteFile(in_ + "/a2.txt", "A-MIB DEFINITIONS ::= BEGIN\nsecond\nEND\n");
   ASSERT_EQ(1, RegularizesMibFile());
   EXPECT_EQ("A-MIB DEFINITIONS ::= BEGIN\nsecond\nEND\n", ReadFile(out_ + "/A-MIB.my"));
+}
+
+// Records what the pass says of replaced modules.
+class ReplacedModules : public RegularizeObserver {
+ public:
+  void OnRegularizeStart(int) override {}
+  void OnFileStart(int, const std::string&) override {}
+  void OnFileDone(const std::string&, FileOutcome, const std::vector<std::string>&,
+                  const std::string&, const std::string&) override {}
+  void OnModuleReplaced(const std::string& file_name, const std::string& module,
+                        const std::string& by_file) override {
+    said += file_name + " " + module + " " + by_file + "\n";
+  }
+  std::string said;
+};
+
+TEST_F(PassTest, ModuleOfTwoFilesIsNamedWithTheFileThatIsCompiled) {
+  const std::string dup = "DUP-MIB DEFINITIONS ::= BEGIN\nEND\n";
+  const std::string other = "OTHER-MIB DEFINITIONS ::= BEGIN\nEND\n";
+  struct Case {
+    std::map<std::string, std::string> files;
+    std::string err;       // standard error of the pass
+    std::string replaced;  // what the observer heard: earlier file, module, later file
+    std::string compiled = "DUP-MIB DEFINITIONS ::= BEGIN\nEND\n";  // DUP-MIB.my
+  } cases[] = {
+      // Copied, then renamed over by a later name.
+      {{{"DUP-MIB.my", dup}, {"old-copy.txt", dup}},
+       "DUP-MIB.my: module \"DUP-MIB\" is not processed because old-copy.txt defines it too; "
+       "the one of old-copy.txt is compiled.\n",
+       "DUP-MIB.my DUP-MIB old-copy.txt\n"},
+      // One module of a divided file, replaced by a later file's copy; then a third one.
+      {{{"a.txt", dup + other}, {"b.txt", dup}, {"c.txt", dup}},
+       "a.txt: module \"DUP-MIB\" is not processed because b.txt defines it too; the one of "
+       "b.txt is compiled.\n"
+       "b.txt: module \"DUP-MIB\" is not processed because c.txt defines it too; the one of "
+       "c.txt is compiled.\n",
+       "a.txt DUP-MIB b.txt\nb.txt DUP-MIB c.txt\n"},
+      // Twice within one file is the divide's business, and nothing to say here.
+      {{{"twice.txt", dup + dup}}, "", "", "DUP-MIB DEFINITIONS ::= BEGIN\nEND\r\n"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(in_);
+    MakeDirs(out_);
+    for (const auto& [name, text] : c.files) WriteFile(in_ + "/" + name, text);
+    ReplacedModules observer;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(1, RegularizesMibFile(&observer));
+    EXPECT_EQ(c.err, testing::internal::GetCapturedStderr());
+    EXPECT_EQ(c.replaced, observer.said);
+    EXPECT_EQ(c.compiled, ReadFile(out_ + "/DUP-MIB.my"));
+  }
 }
 
 // Input files that are links, among them one that leads into the output directory to a

@@ -50,7 +50,9 @@ bool IsSkippedKeyword(const char* token) {
 
 // One token, without the rule that skips the quoted text after DESCRIPTION and REFERENCE.
 // 1 = a token is in the buffer, 0 = the input ended before any token byte (buffer "").
-int ReadPlainToken(FILE* fp, char* token) {
+// A too-long token is dropped; `dropped` (when given) receives its first 129 bytes, and
+// stays as it was when none was dropped.
+int ReadPlainToken(FILE* fp, char* token, std::string* dropped = nullptr) {
   std::size_t len = 0;
   token[0] = '\0';
   for (;;) {
@@ -75,6 +77,7 @@ int ReadPlainToken(FILE* fp, char* token) {
         continue;
       }
       // Too long: drop the token with the bytes up to and including its next delimiter.
+      if (dropped != nullptr) *dropped = std::string(token, len) + static_cast<char>(c);
       len = 0;
       SkipPastChar(fp, kDelimiters);
       continue;
@@ -91,17 +94,28 @@ int ReadPlainToken(FILE* fp, char* token) {
 
 }  // namespace
 
-int ReadToken(FILE* fp, char* token) {
-  if (ReadPlainToken(fp, token) == 0) return 0;
+namespace {
+
+// ReadToken, telling the too-long token dropped in front of the one returned (see
+// ReadPlainToken).
+int ReadTokenNotingDrops(FILE* fp, char* token, std::string* dropped) {
+  if (ReadPlainToken(fp, token, dropped) == 0) return 0;
   // Keyword rule, as a loop (a recursion would let a file of many DESCRIPTION clauses in a
   // row exhaust the stack): skip the quoted text and hand back the token after it, or ""
   // when the input ended there. The result of the inner read is not used.
   while (IsSkippedKeyword(token)) {
     token[0] = '\0';
     SkipQuotedText(fp);
-    ReadPlainToken(fp, token);
+    if (dropped != nullptr) dropped->clear();
+    ReadPlainToken(fp, token, dropped);
   }
   return 1;
+}
+
+}  // namespace
+
+int ReadToken(FILE* fp, char* token) {
+  return ReadTokenNotingDrops(fp, token, nullptr);
 }
 
 void SkipComment(FILE* fp) {
@@ -167,14 +181,23 @@ bool MatchesDefinitionPhrase(const std::deque<std::string>& window) {
   return IsDefinitionPhrase(window.begin(), window.end());
 }
 
-std::string ReadModuleName(FILE* fp) {
+namespace {
+
+// ReadModuleName; with `keep_dropped`, a too-long token takes its place in the window as
+// its first 129 bytes, so that a name too long to be a token is handed back as such.
+std::string ReadModuleNameKeeping(FILE* fp, bool keep_dropped) {
   constexpr std::size_t kWindow = 4;  // the name and at most three phrase tokens
   char token[kTokenBufferSize];
   std::deque<std::string> window;
+  std::string dropped;
   for (;;) {
-    if (ReadToken(fp, token) == 0) return std::string();
+    dropped.clear();
+    if (ReadTokenNotingDrops(fp, token, keep_dropped ? &dropped : nullptr) == 0) {
+      return std::string();
+    }
+    if (!dropped.empty()) window.push_back(dropped);
     window.emplace_back(token);
-    if (window.size() > kWindow) window.pop_front();
+    while (window.size() > kWindow) window.pop_front();
     // Only a token that can end the phrase is worth a look.
     const std::string& last = window.back();
     if (last.size() < 5 || last.compare(last.size() - 5, 5, "BEGIN") != 0) continue;
@@ -184,6 +207,28 @@ std::string ReadModuleName(FILE* fp) {
       if (IsDefinitionPhrase(from, window.end())) return *(from - 1);
     }
   }
+}
+
+}  // namespace
+
+std::string ReadModuleName(FILE* fp) {
+  return ReadModuleNameKeeping(fp, false);
+}
+
+std::string OverlongModuleName(const std::string& path) {
+  FILE* fp = std::fopen(path.c_str(), "rb");
+  if (fp == nullptr) return std::string();
+  std::string found;
+  for (;;) {
+    std::string name = ReadModuleNameKeeping(fp, true);
+    if (name.empty() || name.size() >= kTokenBufferSize) {
+      found = name;
+      break;
+    }
+    if (!FindToken(fp, "END")) break;
+  }
+  std::fclose(fp);
+  return found.substr(0, kTokenBufferSize - 1);
 }
 
 std::string ReadNextModule(FILE* fp) {

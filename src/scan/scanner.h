@@ -30,6 +30,11 @@ std::string ReadNextModule(FILE* fp);
 int CollectModuleNames(const std::string& path, std::vector<std::string>* names,
                        std::size_t max_names = SIZE_MAX);
 
+// The first 128 bytes of the first module name of the file that is too long to be a token
+// (and so is not among the names CollectModuleNames finds), or "" when there is none or the
+// file cannot be read.
+std::string OverlongModuleName(const std::string& path);
+
 // Path helpers on the platform separator.
 std::string GetBaseName(const std::string& path);
 std::string GetFileName(const std::string& path);

@@ -445,7 +445,7 @@ TEST_F(CollectTest, OpenFailureSetsRunState3) {
   V names;
   EXPECT_EQ(CollectModuleNames(path, &names), 0);
   EXPECT_EQ(RunState, 3);
-  EXPECT_EQ(ResultDetail, "file=" + path + ", err=2");
+  EXPECT_EQ(ResultDetail, "file=" + path + ", err=2: No such file or directory");
   std::string prefix = "fopen File = " + path + " errno = 2 FILE = scanner.cc LINE = ";
   EXPECT_EQ(DiagText.compare(0, prefix.size(), prefix), 0) << DiagText;
   EXPECT_TRUE(names.empty());

@@ -157,7 +157,7 @@ constexpr UiTextEntry kTexts[] = {
     {UiText::kSummaryRootCauses, "What to fix first (modules held back by each):",
      "最初に直すもの(それぞれが止めているモジュール数):"},
     // %d: modules held back, %s: the module, %s: its first error or why it is absent.
-    {UiText::kSummaryRootCause, "  %5d  %s: %s", "  %5d  %s: %s"},
+    {UiText::kSummaryRootCause, "  %5d  %s: %s", "  %5d件  %s: %s"},
     // %d: the entries not shown.
     {UiText::kSummaryRootCausesMore, "  ... and %d more", "  ... ほか %d 件"},
     {UiText::kRootCauseAbsent, "absent: no file of the input defines it",

@@ -255,7 +255,14 @@ void RunReport::OnFileStart(int index, const std::string& file_name) {
 void RunReport::OnFileDone(const std::string& file_name, FileOutcome outcome,
                            const std::vector<std::string>& written, const std::string& module,
                            const std::string& reason) {
-  files_.push_back({file_name, outcome, written, module, reason});
+  files_.push_back({file_name, outcome, written, module, reason, {}});
+}
+
+void RunReport::OnModuleReplaced(const std::string& file_name, const std::string& module,
+                                 const std::string& by_file) {
+  for (FileRecord& f : files_) {
+    if (f.name == file_name) f.replaced.emplace_back(module, by_file);
+  }
 }
 
 void RunReport::OnModuleStart(int level, int levels, int index, int modules,
@@ -534,6 +541,14 @@ void RunReport::Build(const CompileOrderArray& order, const WorkingMap& left_ove
         ++not_processed;
         j["reason"] = f.reason;
         break;
+    }
+    if (!f.replaced.empty()) {
+      // The modules of this file that are not compiled: a later file defines them too.
+      json left_out = json::array();
+      for (const auto& [module, by] : f.replaced) {
+        left_out.push_back({{"module", module}, {"compiled_from", by}});
+      }
+      j["left_out"] = std::move(left_out);
     }
     files.push_back(std::move(j));
   }

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -57,6 +58,8 @@ class RunReport : public RegularizeObserver, public CompileObserver, public Prog
   void OnFileDone(const std::string& file_name, FileOutcome outcome,
                   const std::vector<std::string>& written, const std::string& module,
                   const std::string& reason) override;
+  void OnModuleReplaced(const std::string& file_name, const std::string& module,
+                        const std::string& by_file) override;
   void OnModuleStart(int level, int levels, int index, int modules,
                      const std::string& name) override;
   void OnModuleDone(const std::string& name, bool ok, bool warnings,
@@ -89,6 +92,8 @@ class RunReport : public RegularizeObserver, public CompileObserver, public Prog
     std::vector<std::string> written;
     std::string module;
     std::string reason;
+    // Modules of this file that a later file of the same module replaced, with that file.
+    std::vector<std::pair<std::string, std::string>> replaced;
   };
   struct CompileRecord {
     bool ok = false;

@@ -290,7 +290,7 @@ TEST(ReportTest, Example) {
                                std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}Z")));
   EXPECT_EQ(r["counts"].dump(),
             R"({"files":8,"files_not_processed":1,"modules":9,"levels":4,"ok":3,)"
-            R"("ok_with_warnings":1,"ng":2,"undefined":3,"absent_modules":1})");
+            R"("ok_with_warnings":1,"ng":2,"undefined":3,"absent_modules":1,"from_libraries":0})");
   EXPECT_EQ(
       report["files"].dump(),
       R"([{"name":"FERNWOOD-SYSTEM-MIB.my","outcome":"copied","module":"FERNWOOD-SYSTEM-MIB",)"
@@ -310,12 +310,13 @@ TEST(ReportTest, Example) {
   for (const json& m : report["modules"]) modules[m["name"]] = m.dump();
   EXPECT_EQ(
       modules["FERNWOOD-POWER-MIB"],
-      R"({"name":"FERNWOOD-POWER-MIB","file":"FERNWOOD-POWER-MIB.my","level":2,"status":"ng",)"
+      R"({"name":"FERNWOOD-POWER-MIB","file":"FERNWOOD-POWER-MIB.my","source":"input","level":2,"status":"ng",)"
       R"("diagnostics":[{"file":"FERNWOOD-POWER-MIB.my","line":34,"severity":"error",)"
       R"("text":"syntax error, unexpected ']', expecting '}'"}]})");
   // clang-format off
   EXPECT_EQ(modules["FERNWOOD-BATTERY-MIB"],
-            "{\"name\":\"FERNWOOD-BATTERY-MIB\",\"file\":\"FERNWOOD-BATTERY-MIB.my\",\"level\":3,"
+            "{\"name\":\"FERNWOOD-BATTERY-MIB\",\"file\":\"FERNWOOD-BATTERY-MIB.my\","
+            "\"source\":\"input\",\"level\":3,"
             "\"status\":\"ng\",\"diagnostics\":[{\"file\":null,\"line\":null,\"severity\":\"error\","
             "\"text\":\"2012: The error occurred when MIB was enhanced. \\n"
             "      The file necessary for the analysis of this file doesn't exist. \\n"
@@ -325,15 +326,17 @@ TEST(ReportTest, Example) {
             "\"missing_defs\":\"FERNWOOD-POWER-MIB\",\"cause\":\"FERNWOOD-POWER-MIB\"}");
   // clang-format on
   EXPECT_EQ(modules["FERNWOOD-SENSOR-MIB"],
-            R"({"name":"FERNWOOD-SENSOR-MIB","file":"FERNWOOD-SENSOR-MIB.my","level":4,)"
+            R"({"name":"FERNWOOD-SENSOR-MIB","file":"FERNWOOD-SENSOR-MIB.my","source":"input","level":4,)"
             R"("status":"ok-with-warnings","diagnostics":[{"file":"FERNWOOD-SENSOR-MIB.my",)"
             R"("line":20,"severity":"warning","text":"revision for last update is missing"}]})");
   EXPECT_EQ(
       modules["FERNWOOD-LINK-MIB"],
-      R"({"name":"FERNWOOD-LINK-MIB","file":"FERNWOOD-LINK-MIB.my","level":"undefined",)"
+      R"({"name":"FERNWOOD-LINK-MIB","file":"FERNWOOD-LINK-MIB.my","source":"input","level":"undefined",)"
       R"("status":"undefined","blocked_by":[{"module":"FERNWOOD-PEER-MIB","kind":"circular"}]})");
+  // Absent modules were searched for in the installation's own sources.
+  const std::string searched = R"("searched":[")" + testing_support::BinaryDir() + R"(/mibs"])";
   EXPECT_EQ(report["absent_modules"].dump(),
-            R"([{"name":"FERNWOOD-OLD-MIB","needed_by":1,"hint":null}])");
+            R"([{"name":"FERNWOOD-OLD-MIB","needed_by":1,"hint":null,)" + searched + "}]");
   EXPECT_EQ(report["root_causes"].dump(),
             R"([{"module":"FERNWOOD-LINK-MIB","holds_back":2,)"
             R"("first_error":"circular imports: FERNWOOD-LINK-MIB, FERNWOOD-PEER-MIB",)"
@@ -444,9 +447,10 @@ TEST(ReportTest, HeldBackImportsAndHints) {
                 {"OLD-USER-MIB", R"([{"module":"RFC1316-MIB","kind":"absent"}])"},
                 {"TOP-MIB", R"([{"module":"MID-MIB","kind":"held-back","by":"Rfc1213-MIB"}])"},
             }));
+  const std::string searched = R"("searched":[")" + testing_support::BinaryDir() + R"(/mibs"])";
   EXPECT_EQ(report["absent_modules"].dump(),
-            R"([{"name":"RFC1316-MIB","needed_by":1,"hint":"CHARACTER-MIB"},)"
-            R"({"name":"Rfc1213-MIB","needed_by":1,"hint":"RFC1213-MIB"}])");
+            R"([{"name":"RFC1316-MIB","needed_by":1,"hint":"CHARACTER-MIB",)" + searched + "}," +
+                R"({"name":"Rfc1213-MIB","needed_by":1,"hint":"RFC1213-MIB",)" + searched + "}]");
 }
 
 TEST(ReportTest, MergedCorpus) {
@@ -466,6 +470,190 @@ TEST(ReportTest, MergedCorpus) {
   // Every input file is accounted for.
   EXPECT_EQ(report["files"].size(), testing_support::ListNames(t.Sub("in")).size());
   std::printf("%s\n", report["run"]["counts"].dump().c_str());
+}
+
+TEST(ReportTest, AModuleOfTwoFilesMarksTheFileLeftOut) {
+  TempDir t;
+  for (const char* d : {"in", "out", "work"}) MakeDirs(t.Sub(d));
+  const std::string module = VendorModule("DUP-MIB", "", "dupMib", "enterprises 63", "x");
+  testing_support::WriteFile(t.Sub("in/DUP-MIB.my"), module);
+  testing_support::WriteFile(t.Sub("in/old-copy.txt"), module);
+  ASSERT_EQ(RunTool({t.Sub("in"), "-o", t.Sub("out"), "-w", t.Sub("work")}).exit_code, 0);
+  const json report = json::parse(ReadFile(t.Sub("out/mib-report.json")));
+  EXPECT_EQ(report["files"].dump(),
+            R"([{"name":"DUP-MIB.my","outcome":"copied","module":"DUP-MIB","to":"DUP-MIB.my",)"
+            R"("left_out":[{"module":"DUP-MIB","compiled_from":"old-copy.txt"}]},)"
+            R"({"name":"old-copy.txt","outcome":"renamed","module":"DUP-MIB","to":"DUP-MIB.my"}])");
+}
+
+// Every file of a directory tree with its bytes, to show that a run left it as it was.
+std::map<std::string, std::string> Snapshot(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    files[e.path().string()] = e.is_regular_file() ? ReadFile(e.path().string()) : "<dir>";
+  }
+  return files;
+}
+
+TEST(LibraryTest, OnlyTheModulesTheInputNeedsAreTakenFromTheFirstLibraryThatDefinesThem) {
+  TempDir t;
+  for (const char* d : {"in", "lib1", "lib2", "out", "work"}) MakeDirs(t.Sub(d));
+  // The input: a vendor module importing a standard one, and a module that lib1 has too.
+  testing_support::WriteFile(
+      t.Sub("in/vendor.mib"),
+      VendorModule("VENDOR-MIB", " stdRoot FROM STD-MIB", "vendorMib", "stdRoot 5", "x"));
+  testing_support::WriteFile(t.Sub("in/OWN-MIB.my"),
+                             VendorModule("OWN-MIB", "", "ownMib", "enterprises 77", "input's"));
+  // lib1: STD-MIB under another file name, importing from a file of two modules (of which
+  // only BASE-MIB is needed), and modules that nothing imports.
+  testing_support::WriteFile(
+      t.Sub("lib1/std.txt"),
+      VendorModule("STD-MIB", " baseRoot FROM BASE-MIB", "stdRoot", "baseRoot 1", "lib1"));
+  testing_support::WriteFile(
+      t.Sub("lib1/base.txt"),
+      VendorModule("BASE-MIB", "", "baseRoot", "enterprises 99990", "x") +
+          VendorModule("UNUSED-MIB", "", "unusedRoot", "enterprises 99991", "x"));
+  testing_support::WriteFile(t.Sub("lib1/OWN-MIB.my"),
+                             VendorModule("OWN-MIB", "", "ownMib", "enterprises 78", "lib1's"));
+  testing_support::WriteFile(t.Sub("lib1/NOTNEEDED-MIB.my"),
+                             VendorModule("NOTNEEDED-MIB", "", "nn", "enterprises 79", "x"));
+  // lib2, searched after lib1: its STD-MIB is not taken.
+  testing_support::WriteFile(t.Sub("lib2/STD-MIB.my"),
+                             VendorModule("STD-MIB", "", "stdRoot", "enterprises 5", "lib2"));
+  const auto libraries_before = Snapshot(t.Sub("lib1"));
+  const auto input_before = Snapshot(t.Sub("in"));
+  RunResult r = RunTool({t.Sub("in"), "-o", t.Sub("out"), "-w", t.Sub("work"), "-l", t.Sub("lib1"),
+                         "-l" + t.Sub("lib2"), "--summary"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("  taken from libraries        2\n"), std::string::npos) << r.err;
+  const std::string log = ReadFile(t.Sub("out/mib.log"));
+  EXPECT_NE(log.find("Change File Name : std.txt --> STD-MIB.my\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Divide Mib File : base.txt\n                 +-> BASE-MIB.my\n\n"),
+            std::string::npos)
+      << log;
+  for (const char* m : {"VENDOR-MIB", "STD-MIB", "BASE-MIB", "OWN-MIB"}) {
+    EXPECT_NE(log.find(std::string("\n") + m + " [OK]\n"), std::string::npos) << m << log;
+  }
+  EXPECT_EQ(testing_support::ListNames(t.Sub("out")),
+            (std::vector<std::string>{"BASE-MIB.my", "OWN-MIB.my", "STD-MIB.my", "VENDOR-MIB.my",
+                                      "mib-report.json", "mib.lock", "mib.log"}));
+  EXPECT_NE(ReadFile(t.Sub("out/OWN-MIB.my")).find("input's"), std::string::npos);
+  EXPECT_NE(ReadFile(t.Sub("out/STD-MIB.my")).find("lib1"), std::string::npos);
+  const json report = CheckReport(t.Sub("out"));
+  std::map<std::string, std::string> source;
+  for (const json& m : report["modules"]) source[m["name"]] = m["source"];
+  EXPECT_EQ(source, (std::map<std::string, std::string>{{"BASE-MIB", t.Sub("lib1")},
+                                                        {"OWN-MIB", "input"},
+                                                        {"STD-MIB", t.Sub("lib1")},
+                                                        {"VENDOR-MIB", "input"}}));
+  EXPECT_EQ(report["run"]["counts"]["from_libraries"], 2);
+  // Libraries and input are only read.
+  EXPECT_EQ(Snapshot(t.Sub("lib1")), libraries_before);
+  EXPECT_EQ(Snapshot(t.Sub("in")), input_before);
+  // A rerun gives the same files.
+  const std::string first_log = log;
+  ASSERT_EQ(RunTool({t.Sub("in"), "-o", t.Sub("out"), "-w", t.Sub("work"), "-l", t.Sub("lib1"),
+                     "-l", t.Sub("lib2")})
+                .exit_code,
+            0);
+  EXPECT_EQ(ReadFile(t.Sub("out/mib.log")), first_log);
+}
+
+TEST(LibraryTest, BadLibrariesAndAbsentModules) {
+  TempDir t;
+  for (const char* d : {"in", "lib", "out", "work"}) MakeDirs(t.Sub(d));
+  testing_support::WriteFile(
+      t.Sub("in/vendor.mib"),
+      VendorModule("VENDOR-MIB", " goneRoot FROM GONE-MIB", "vendorMib", "goneRoot 5", "x"));
+  // Two files of one library define DUP-MIB; the first in name order is used, and said so.
+  testing_support::WriteFile(t.Sub("in/user.mib"), VendorModule("USER-MIB", " dupRoot FROM DUP-MIB",
+                                                                "userMib", "dupRoot 1", "x"));
+  testing_support::WriteFile(t.Sub("lib/a.txt"),
+                             VendorModule("DUP-MIB", "", "dupRoot", "enterprises 61", "a"));
+  testing_support::WriteFile(t.Sub("lib/b.txt"),
+                             VendorModule("DUP-MIB", "", "dupRoot", "enterprises 62", "b"));
+  RunResult r = RunTool({t.Sub("in"), "-o", t.Sub("out"), "-w", t.Sub("work"), "-l", t.Sub("lib")});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("DUP-MIB is defined by more than one file of the library " + t.Sub("lib") +
+                       "; a.txt is used, not b.txt."),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(ReadFile(t.Sub("out/DUP-MIB.my")).find("\"a\""), std::string::npos);
+  const json report = json::parse(ReadFile(t.Sub("out/mib-report.json")));
+  ASSERT_EQ(report["absent_modules"].size(), 1u);
+  EXPECT_EQ(report["absent_modules"][0]["name"], "GONE-MIB");
+  const json& searched = report["absent_modules"][0]["searched"];
+  ASSERT_GE(searched.size(), 1u);
+  EXPECT_EQ(searched[0], t.Sub("lib"));  // then the installation's own sources
+  // A library that does not exist, or is a file, stops the run before anything is written.
+  testing_support::WriteFile(t.Sub("file"), "x");
+  struct Case {
+    std::string library;
+    std::string message;
+  };
+  const Case cases[] = {
+      {t.Sub("nowhere"),
+       "Library directory doesn't exist. ( directory = " + t.Sub("nowhere") + " )"},
+      {t.Sub("file"), "Library directory cannot be read. ( directory = " + t.Sub("file") +
+                          ", err=20: Not a directory )"},
+  };
+  for (const Case& c : cases) {
+    TempDir fresh;
+    MakeDirs(fresh.Sub("in"));
+    testing_support::WriteFile(fresh.Sub("in/vendor.mib"), ReadFile(t.Sub("in/vendor.mib")));
+    r = RunTool({fresh.Sub("in"), "-l", c.library});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(testing_support::ListNames(fresh.Sub("in")), std::vector<std::string>{"vendor.mib"});
+  }
+  // A library that is the output directory would be read while the run writes it.
+  r = RunTool({t.Sub("in"), "-o", t.Sub("out"), "-w", t.Sub("work"), "-l", t.Sub("out")});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("library directory equal to output or work directory"), std::string::npos);
+}
+
+// A vendor folder alone, with the standard modules in a library: every vendor module that
+// compiles when the two folders are merged into one input compiles.
+TEST(LibraryTest, CiscoWithTheRfcFolderAsALibraryCompilesAsMerged) {
+  const std::string corpus = testing_support::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "../shared/corpus is absent";
+  TempDir t;
+  testing_support::MergeCorpus(corpus, {"rfc", "cisco"}, t.Sub("merged"));
+  for (const char* d : {"merged-out", "merged-work", "out", "work"}) MakeDirs(t.Sub(d));
+  ASSERT_EQ(
+      RunTool({t.Sub("merged"), "-o", t.Sub("merged-out"), "-w", t.Sub("merged-work")}).exit_code,
+      0);
+  ASSERT_EQ(
+      RunTool({corpus + "/cisco", "-o", t.Sub("out"), "-w", t.Sub("work"), "-l", corpus + "/rfc"})
+          .exit_code,
+      0);
+  auto statuses = [](const std::string& out) {
+    std::map<std::string, std::string> s;
+    const json report = json::parse(ReadFile(out + "/mib-report.json"));
+    for (const json& m : report["modules"]) {
+      s[m["name"]] = m["status"];
+    }
+    return s;
+  };
+  const auto merged = statuses(t.Sub("merged-out"));
+  const auto alone = statuses(t.Sub("out"));
+  std::set<std::string> cisco;
+  const json report = json::parse(ReadFile(t.Sub("out/mib-report.json")));
+  for (const json& f : report["files"]) {
+    if (f.contains("module")) cisco.insert(f["module"]);
+    for (const json& m : f.value("modules", json::array())) cisco.insert(m);
+  }
+  auto ok = [](const std::map<std::string, std::string>& s, const std::string& name) {
+    auto it = s.find(name);
+    return it != s.end() && (it->second == "ok" || it->second == "ok-with-warnings");
+  };
+  int compiled = 0;
+  for (const std::string& name : cisco) {
+    if (!ok(merged, name)) continue;
+    ++compiled;
+    EXPECT_TRUE(ok(alone, name)) << name;
+  }
+  EXPECT_GT(compiled, 900);
 }
 
 // Every folder of the corpus merged, Windows-1252 bytes of the vendor folders included: the

@@ -151,11 +151,18 @@ int TakeLibraryModules(const std::vector<std::string>& library_dirs,
   auto& catalogue = theMibChktbl.m_mapMibInfo;
   std::unique_ptr<LibraryIndex> index;
   std::set<std::string> looked_up;  // each missing name is searched for once
+  // The modules whose imports are followed: the input's, then those taken. A module file
+  // that an earlier run left in the output directory is not followed, so that a rerun
+  // takes what a fresh run takes, in the same order.
+  std::set<std::string> reached;
+  for (const std::string& m : input_modules) {
+    if (catalogue.count(m) != 0) reached.insert(m);
+  }
   for (;;) {
     // The imports that this run's own modules do not define, in name order.
     std::set<std::string> missing;
-    for (const auto& [name, info] : catalogue) {
-      for (const std::string& i : info.m_lstImport) {
+    for (const std::string& name : reached) {
+      for (const std::string& i : catalogue[name].m_lstImport) {
         if (input_modules.count(i) == 0 && !IsCompiledModule(i) && looked_up.count(i) == 0) {
           missing.insert(i);
         }
@@ -202,6 +209,7 @@ int TakeLibraryModules(const std::vector<std::string>& library_dirs,
         entry.name = module + ".my";
         if (!CatalogueModuleFile(output_dir, entry)) return 0;
         taken->push_back({module, file->dir, file->name});
+        reached.insert(module);
       }
     }
     // A module taken under its new name now stands for the old name it was imported by.

@@ -10,7 +10,11 @@
 # ratio to the time of the size before. A program whose run took longer than
 # KVQO_BENCH_MAX_SECONDS (60 unless set) is not run on the larger sizes ("skipped").
 #
-#   [KVQO_BENCH_SIZES="5000 10000"] [KVQO_BENCH_ROUNDS=3] bench/module_size_bench.sh [build-dir]
+# With KVQO_BENCH_ORDER=random the objects are defined in a random order of their
+# sub-identifiers (the same order on every run), instead of in ascending order.
+#
+#   [KVQO_BENCH_SIZES="5000 10000"] [KVQO_BENCH_ROUNDS=3] [KVQO_BENCH_ORDER=random] \
+#     bench/module_size_bench.sh [build-dir]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
@@ -22,6 +26,7 @@ base=$build/mibs
 sizes=${KVQO_BENCH_SIZES:-5000 10000 20000 40000 80000}
 rounds=${KVQO_BENCH_ROUNDS:-3}
 limit=${KVQO_BENCH_MAX_SECONDS:-60}
+order=${KVQO_BENCH_ORDER:-ascending}
 
 if ! command -v smilint >/dev/null; then
   echo "smilint is missing (package smitools): libsmi alone is skipped" >&2
@@ -39,9 +44,15 @@ export KVQO_REGISTRY=/nonexistent/registry.reg
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# generate <n> <file>: BIG-MIB with n scalars numbered 1..n under bigObjects.
+# generate <n> <file>: BIG-MIB with n scalars numbered 1..n under bigObjects, defined in
+# ascending or in random order of their numbers.
 generate() {
-  awk -v n="$1" 'BEGIN {
+  awk -v n="$1" -v order="$order" 'BEGIN {
+    for (i = 1; i <= n; i++) arc[i] = i
+    if (order == "random") {
+      srand(1)
+      for (i = n; i > 1; i--) { j = int(rand() * i) + 1; t = arc[i]; arc[i] = arc[j]; arc[j] = t }
+    }
     print "BIG-MIB DEFINITIONS ::= BEGIN"
     print "IMPORTS MODULE-IDENTITY, OBJECT-TYPE, Integer32, enterprises FROM SNMPv2-SMI;"
     print "bigMib MODULE-IDENTITY"
@@ -55,7 +66,7 @@ generate() {
     print "bigObjects OBJECT IDENTIFIER ::= { bigMib 1 }"
     for (i = 1; i <= n; i++) {
       printf "bigObject%d OBJECT-TYPE\n    SYNTAX Integer32\n    MAX-ACCESS read-only\n", i
-      printf "    STATUS current\n    DESCRIPTION \"Object %d.\"\n    ::= { bigObjects %d }\n", i, i
+      printf "    STATUS current\n    DESCRIPTION \"Object %d.\"\n    ::= { bigObjects %d }\n", i, arc[i]
     }
     print "END"
   }' >"$2"
@@ -98,8 +109,9 @@ command -v smilint >/dev/null || available[smilint]=
 command -v mibdump >/dev/null || available[pysmi]=
 declare -A previous
 
-printf '%d processors, %d round(s) per figure (the median), wall seconds, ratio to the size before\n' \
-  "$(nproc)" "$rounds"
+printf '%d processors, objects in %s order, %d round(s) per figure (the median),\n' \
+  "$(nproc)" "$order" "$rounds"
+printf 'wall seconds and the ratio to the size before\n'
 printf '%8s' objects
 for p in "${programs[@]}"; do printf ' %16s' "$p"; done
 printf '\n'

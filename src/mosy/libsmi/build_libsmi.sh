@@ -81,7 +81,8 @@ mkdir -p "$src"
 tar -xzf "$out/download/$ORIG" -C "$src" --strip-components=1
 tar -xJf "$out/download/$DEBIAN" -C "$src"
 cd "$src"
-# Debian's patches in the order of their series, then ours.
+# Debian's patches in the order of their series, then ours in the order of their names:
+# a patch of ours may build on those before it.
 while read -r p; do
   case $p in '' | '#'*) continue ;; esac
   patch -s -p1 <"debian/patches/$p"

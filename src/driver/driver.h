@@ -16,7 +16,7 @@ int GetProgramDir();
 // Cuts a program path at its last separator (a path without one stays whole).
 std::string ProgramDirOf(const std::string& program_path);
 // The default library directories of the settings: the value "MIB Library Path" of the
-// installation's key, directories separated by platform::kPathListSep, in search order.
+// installation's key, directories separated by platform::kSearchPathSep, in search order.
 std::vector<std::string> ReadLibraryDirs();
 // Reads the installation directory and stores the five paths in theMibChktbl. Returns 1.
 int SetParam(const std::string& input_dir, const std::string& output_dir);

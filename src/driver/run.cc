@@ -111,14 +111,17 @@ int CheckLibraryDirectories(std::vector<std::string>* dirs) {
 // SUPPORTS) is found in the libraries too, as it would be in a merged input directory:
 // the compilers search SMIPATH after the source's own directory.
 void LetCompilersSearchLibraries(const std::vector<std::string>& libraries) {
-  if (libraries.empty()) return;
   std::string path;
-  for (const std::string& dir : libraries)
-    path += (path.empty() ? "" : std::string(1, platform::kPathListSep)) + dir;
-  if (const char* user = std::getenv("SMIPATH"); user != nullptr && *user != '\0') {
-    path += platform::kPathListSep + std::string(user);
+  for (const std::string& dir : libraries) {
+    // A directory whose name holds the separator cannot stand in the path.
+    if (dir.find(platform::kSearchPathSep) != std::string::npos) continue;
+    path += (path.empty() ? "" : std::string(1, platform::kSearchPathSep)) + dir;
   }
-  platform::SetEnvironmentVariable("SMIPATH", path);
+  if (path.empty()) return;
+  if (const char* user = std::getenv("SMIPATH"); user != nullptr && *user != '\0') {
+    path += platform::kSearchPathSep + std::string(user);
+  }
+  platform::SetEnvironmentValue("SMIPATH", path);
 }
 
 }  // namespace

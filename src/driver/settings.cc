@@ -38,21 +38,13 @@ bool ReadInstallDir(std::string* dir, std::string* diag) {
 }  // namespace
 
 std::vector<std::string> ReadLibraryDirs() {
-  std::vector<std::string> dirs;
   platform::RegKey key;
   std::string value;
   if (platform::OpenRegistryKey(kMainKey, &key) != 0 ||
       platform::QueryRegistryValue(key, kLibraryValue, &value) != 0) {
-    return dirs;
+    return {};
   }
-  std::size_t start = 0;
-  while (start <= value.size()) {
-    std::size_t end = value.find(platform::kPathListSep, start);
-    if (end == std::string::npos) end = value.size();
-    if (end > start) dirs.push_back(value.substr(start, end - start));
-    start = end + 1;
-  }
-  return dirs;
+  return platform::SplitSearchPath(value);
 }
 
 int SetParam(const std::string& input_dir, const std::string& output_dir) {

@@ -78,14 +78,7 @@ std::string SearchPath(const std::string& source, const std::string& program_pat
   std::string mibs = InstalledMibsDir(program_path);
   if (!mibs.empty()) dirs.push_back(mibs);
   if (const char* env = std::getenv("SMIPATH")) {
-    std::string rest = env;
-    std::size_t start = 0;
-    while (start <= rest.size()) {
-      std::size_t end = rest.find(platform::kSearchPathSep, start);
-      if (end == std::string::npos) end = rest.size();
-      if (end > start) dirs.push_back(rest.substr(start, end - start));
-      start = end + 1;
-    }
+    for (std::string& d : platform::SplitSearchPath(env)) dirs.push_back(std::move(d));
   }
   std::string path;
   for (const std::string& d : dirs) {

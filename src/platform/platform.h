@@ -17,11 +17,9 @@ namespace platform {
 #ifdef _WIN32
 inline constexpr char kPathSep = '\\';
 inline constexpr const char* kPathSepStr = "\\";
-inline constexpr char kPathListSep = ';';  // between the directories of a search path
 #else
 inline constexpr char kPathSep = '/';
 inline constexpr const char* kPathSepStr = "/";
-inline constexpr char kPathListSep = ':';
 #endif
 
 // The separator of the directories of a search path (PATH, SMIPATH, libsmi's path).
@@ -80,6 +78,9 @@ std::string DirectoryPart(const std::string& path);
 std::string StripExtension(const std::string& name);
 // `name` with the ASCII letters a-z in upper case, every other byte as it is.
 std::string AsciiUpper(std::string name);
+
+// The directories of a search path separated by kSearchPathSep, empty entries left out.
+std::vector<std::string> SplitSearchPath(const std::string& path);
 
 // The lines of a text, each without its LF or CR LF; a last line needs no line end.
 std::vector<std::string> TextLines(const std::string& text);
@@ -309,7 +310,7 @@ int AcquireFileLock(const std::string& path, bool wait, FileLock* lock);
 // ---- Environment ----
 // Sets the environment variable `name` to `value` for this process and the programs it
 // starts from now on. 0, or the error number.
-int SetEnvironmentVariable(const std::string& name, const std::string& value);
+int SetEnvironmentValue(const std::string& name, const std::string& value);
 
 // ---- Console ----
 // True when standard error is a terminal (progress and a summary are drawn there).

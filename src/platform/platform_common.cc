@@ -129,6 +129,18 @@ std::string Windows1252ToUtf8(const std::string& text) {
   return out;
 }
 
+std::vector<std::string> SplitSearchPath(const std::string& path) {
+  std::vector<std::string> dirs;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find(kSearchPathSep, start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) dirs.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return dirs;
+}
+
 std::vector<std::string> TextLines(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t pos = 0;

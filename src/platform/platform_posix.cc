@@ -654,7 +654,7 @@ std::string ConvertFromUtf8(const std::string& text, const std::string& codeset)
   return out;
 }
 
-int SetEnvironmentVariable(const std::string& name, const std::string& value) {
+int SetEnvironmentValue(const std::string& name, const std::string& value) {
   return ::setenv(name.c_str(), value.c_str(), 1) == 0 ? 0 : errno;
 }
 

@@ -47,6 +47,14 @@ TEST(FullPathTest, FoldsLexically) {
   EXPECT_FALSE(platform::FullPath("/" + std::string(platform::MaxPathLength() + 1, 'a'), &out));
 }
 
+TEST(SearchPathTest, SplitOnThePlatformSeparatorWithoutEmptyEntries) {
+  using Dirs = std::vector<std::string>;
+  const std::string sep(1, platform::kSearchPathSep);
+  EXPECT_EQ(platform::SplitSearchPath(""), Dirs{});
+  EXPECT_EQ(platform::SplitSearchPath("a"), Dirs{"a"});
+  EXPECT_EQ(platform::SplitSearchPath(sep + "a" + sep + sep + "b c" + sep), (Dirs{"a", "b c"}));
+}
+
 TEST(TextLinesTest, LineEnds) {
   using Lines = std::vector<std::string>;
   EXPECT_EQ(platform::TextLines(""), Lines{});

@@ -355,7 +355,7 @@ std::string UserCodeSet() {
   return "CP" + std::to_string(cp);
 }
 
-int SetEnvironmentVariable(const std::string& name, const std::string& value) {
+int SetEnvironmentValue(const std::string& name, const std::string& value) {
   return ::_putenv_s(name.c_str(), value.c_str());
 }
 

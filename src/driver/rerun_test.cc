@@ -178,7 +178,20 @@ TEST(RerunTest, RunAfterAnInterruptedOneGivesWhatAFreshRunGives) {
       const std::string& killed = round % 2 == 0 ? good : bad;
       const std::string& next = round % 2 == 0 ? bad : good;
       ++round;
+      // An earlier run's report never passes for the killed run's: a run that got as far as
+      // its mib.log has removed it (and wrote its own only when it ended before the signal).
+      const std::string earlier_report = "{\"run\": {\"input_dir\": \"an earlier run's\"}}\n";
+      const std::string earlier_log = "an earlier run's mib.log\n";
+      testing_support::WriteFile(out + "/mib-report.json", earlier_report);
+      testing_support::WriteFile(out + "/mib.log", earlier_log);
       RunAndInterrupt({killed, "-o", out, "-w", work}, std::chrono::milliseconds(delay_ms), sig);
+      const std::string report = testing_support::ReadFile(out + "/mib-report.json");
+      if (testing_support::ReadFile(out + "/mib.log") != earlier_log) {
+        EXPECT_NE(report, earlier_report) << "signal " << sig << " after " << delay_ms << " ms";
+      }
+      if (!report.empty() && report != earlier_report) {
+        EXPECT_NE(report.find("\"input_dir\": \"" + killed + "\""), std::string::npos);
+      }
       RunResult r = Tool({next, "-o", out, "-w", work});
       ASSERT_EQ(r.exit_code, 0) << r.err;
       EXPECT_EQ(Results(out, work), fresh.at(next))

@@ -65,9 +65,10 @@ std::vector<std::vector<std::string>> Cycles(const WorkingMap& undefined) {
   return cycles;
 }
 
-// How many modules wait on any of `causes`, through the "waits on" edges reversed; the
-// causes themselves counted only when `count_causes`.
-int HeldBack(const Graph& waiting_on, const std::vector<std::string>& causes, bool count_causes) {
+// The modules that wait on any of `causes`, through the "waits on" edges reversed, in name
+// order; the causes themselves only when `count_causes`.
+std::vector<std::string> HeldBack(const Graph& waiting_on, const std::vector<std::string>& causes,
+                                  bool count_causes) {
   std::set<std::string> seen(causes.begin(), causes.end());
   std::vector<std::string> stack(causes.begin(), causes.end());
   while (!stack.empty()) {
@@ -79,9 +80,15 @@ int HeldBack(const Graph& waiting_on, const std::vector<std::string>& causes, bo
       if (seen.insert(from).second) stack.push_back(from);
     }
   }
-  int held = static_cast<int>(seen.size());
-  if (!count_causes) held -= static_cast<int>(causes.size());
-  return held;
+  if (!count_causes) {
+    for (const std::string& c : causes) seen.erase(c);
+  }
+  return std::vector<std::string>(seen.begin(), seen.end());
+}
+
+void SetHeldBack(std::vector<std::string> held_back, RootCause* cause) {
+  cause->holds_back = static_cast<int>(held_back.size());
+  cause->held_back = std::move(held_back);
 }
 
 }  // namespace
@@ -97,7 +104,7 @@ std::vector<RootCause> RankRootCauses(const std::vector<FailedModule>& failed,
     if (!f.stopped_by.empty() && f.stopped_by != f.name && failed_names.count(f.stopped_by)) {
       waiting_on[f.stopped_by].push_back(f.name);
     } else {
-      causes.push_back({f.name, "compile-error", 0, f.first_error, {}});
+      causes.push_back({f.name, "compile-error", 0, f.first_error, {}, {}});
     }
   }
   std::set<std::string> absent;
@@ -107,12 +114,15 @@ std::vector<RootCause> RankRootCauses(const std::vector<FailedModule>& failed,
       if (undefined.count(i) == 0) absent.insert(i);
     }
   }
-  for (RootCause& c : causes) c.holds_back = HeldBack(waiting_on, {c.module}, false);
+  for (RootCause& c : causes) SetHeldBack(HeldBack(waiting_on, {c.module}, false), &c);
   for (const std::string& name : absent) {
-    causes.push_back({name, "absent", HeldBack(waiting_on, {name}, false), "", {}});
+    RootCause c{name, "absent", 0, "", {}, {}};
+    SetHeldBack(HeldBack(waiting_on, {name}, false), &c);
+    causes.push_back(std::move(c));
   }
   for (std::vector<std::string>& members : Cycles(undefined)) {
-    RootCause c{members.front(), "circular", HeldBack(waiting_on, members, true), "", {}};
+    RootCause c{members.front(), "circular", 0, "", {}, {}};
+    SetHeldBack(HeldBack(waiting_on, members, true), &c);
     c.members = std::move(members);
     causes.push_back(std::move(c));
   }

@@ -22,7 +22,8 @@ struct RootCause {
   std::string kind;         // "compile-error", "absent" or "circular"
   int holds_back = 0;       // modules "[NG]" or undefined because of it, directly or through others
   std::string first_error;  // for "compile-error": its FailedModule's first error
-  std::vector<std::string> members;  // for "circular": the modules of the cycle, in name order
+  std::vector<std::string> members;    // for "circular": the modules of the cycle, in name order
+  std::vector<std::string> held_back;  // the modules it holds back, in name order
 };
 
 // The root causes behind `failed` and the modules left `undefined` (with their imports

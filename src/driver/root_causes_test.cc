@@ -82,4 +82,14 @@ TEST(RootCausesTest, ALongChainIsWalkedWithoutRecursion) {
   EXPECT_EQ(causes[1].holds_back, n - 1);
 }
 
+TEST(RootCausesTest, NamesTheModulesHeldBack) {
+  const std::vector<RootCause> causes =
+      RankRootCauses({{"X", "", "e"}, {"B", "X", ""}, {"A", "B", ""}},
+                     Undefined({{"U", {"GONE"}}, {"P", {"Q"}}, {"Q", {"P"}}}));
+  ASSERT_EQ(causes.size(), 3u);
+  EXPECT_EQ(causes[0].held_back, (std::vector<std::string>{"P", "Q"}));  // the cycle
+  EXPECT_EQ(causes[1].held_back, (std::vector<std::string>{"A", "B"}));  // X
+  EXPECT_EQ(causes[2].held_back, (std::vector<std::string>{"U"}));       // GONE
+}
+
 }  // namespace

@@ -165,6 +165,10 @@ constexpr UiTextEntry kTexts[] = {
     // %s: the module it was probably meant to be.
     {UiText::kRootCauseAbsentHint, "absent: no file of the input defines it (perhaps %s)",
      "存在しません: 入力のどのファイルにも定義がありません(%s の誤りかもしれません)"},
+    // %s: the document that defines the standard module ("RFC 2515", "IANA").
+    {UiText::kRootCauseAbsentStandard,
+     "absent: standard module, %s; add it to the input or to a library directory",
+     "存在しません: 標準モジュール(%s)です。入力かライブラリディレクトリに加えてください"},
     // %s: the modules of the cycle.
     {UiText::kRootCauseCircular, "circular imports: %s", "循環するIMPORTS: %s"},
     // The steps of a run, as the line of an unexpected failure names them.

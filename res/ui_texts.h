@@ -65,6 +65,7 @@ enum class UiText {
   kSummaryRootCausesMore,
   kRootCauseAbsent,
   kRootCauseAbsentHint,
+  kRootCauseAbsentStandard,
   kRootCauseCircular,
   kStepCommandLine,
   kStepDirectories,

@@ -12,6 +12,7 @@
 #include "res/ui_texts.h"
 #include "scan/scanner.h"
 #include "tables/module_renames.h"
+#include "tables/standard_modules.h"
 
 namespace {
 
@@ -504,16 +505,21 @@ void RunReport::Build(const CompileOrderArray& order, const WorkingMap& left_ove
 
   json absent = json::array();
   std::map<std::string, std::string> hint_of;
+  std::map<std::string, std::string> standard_of;
   for (const auto& [name, needed] : absent_needed) {
-    // A misspelling of a module of the set or the installation, else the new name of a
-    // renamed module (which the set then lacks too).
-    std::string hint = SpellingHint(name, candidates);
+    // A standard module is missing as named, so no near-miss is guessed for it (ATM-MIB
+    // is no misspelt RTM-MIB). Other names: a misspelling of a module of the set or the
+    // installation, else the new name of a renamed module (which the set then lacks too).
+    const char* standard = tables::StandardModuleSource(name);
+    std::string hint = standard ? "" : SpellingHint(name, candidates);
     if (hint.empty()) {
       if (const char* renamed = tables::ModuleReplacement(name)) hint = renamed;
     }
     hint_of[name] = hint;
+    if (standard) standard_of[name] = standard;
     absent.push_back({{"name", name},
                       {"needed_by", needed},
+                      {"standard", standard ? json(standard) : json(nullptr)},
                       {"hint", hint.empty() ? json(nullptr) : json(hint)},
                       {"searched", libraries_}});
   }
@@ -568,10 +574,17 @@ void RunReport::Build(const CompileOrderArray& order, const WorkingMap& left_ove
   json causes = json::array();
   for (RootCause& c : root_causes_) {
     if (c.kind == "absent") {
+      // Where a standard module comes from tells more than any guess at a misspelling.
       const std::string& hint = hint_of[c.module];
-      c.first_error =
-          hint.empty() ? LoadUiText(UiText::kRootCauseAbsent)
-                       : StrFormat(LoadUiText(UiText::kRootCauseAbsentHint).c_str(), hint.c_str());
+      auto standard = standard_of.find(c.module);
+      if (standard != standard_of.end()) {
+        c.first_error = StrFormat(LoadUiText(UiText::kRootCauseAbsentStandard).c_str(),
+                                  standard->second.c_str());
+      } else {
+        c.first_error = hint.empty() ? LoadUiText(UiText::kRootCauseAbsent)
+                                     : StrFormat(LoadUiText(UiText::kRootCauseAbsentHint).c_str(),
+                                                 hint.c_str());
+      }
     } else if (c.kind == "circular") {
       std::string members;
       for (const std::string& m : c.members) members += (members.empty() ? "" : ", ") + m;

@@ -325,10 +325,11 @@ TEST(ReportTest, Example) {
             "      details information. \\n      ( MIB-FILE=FERNWOOD-POWER-MIB )\",\"code\":2012}],"
             "\"missing_defs\":\"FERNWOOD-POWER-MIB\",\"cause\":\"FERNWOOD-POWER-MIB\"}");
   // clang-format on
-  EXPECT_EQ(modules["FERNWOOD-SENSOR-MIB"],
-            R"({"name":"FERNWOOD-SENSOR-MIB","file":"FERNWOOD-SENSOR-MIB.my","source":"input","level":4,)"
-            R"("status":"ok-with-warnings","diagnostics":[{"file":"FERNWOOD-SENSOR-MIB.my",)"
-            R"("line":20,"severity":"warning","text":"revision for last update is missing"}]})");
+  EXPECT_EQ(
+      modules["FERNWOOD-SENSOR-MIB"],
+      R"({"name":"FERNWOOD-SENSOR-MIB","file":"FERNWOOD-SENSOR-MIB.my","source":"input","level":4,)"
+      R"("status":"ok-with-warnings","diagnostics":[{"file":"FERNWOOD-SENSOR-MIB.my",)"
+      R"("line":20,"severity":"warning","text":"revision for last update is missing"}]})");
   EXPECT_EQ(
       modules["FERNWOOD-LINK-MIB"],
       R"({"name":"FERNWOOD-LINK-MIB","file":"FERNWOOD-LINK-MIB.my","source":"input","level":"undefined",)"
@@ -336,7 +337,8 @@ TEST(ReportTest, Example) {
   // Absent modules were searched for in the installation's own sources.
   const std::string searched = R"("searched":[")" + testing_support::BinaryDir() + R"(/mibs"])";
   EXPECT_EQ(report["absent_modules"].dump(),
-            R"([{"name":"FERNWOOD-OLD-MIB","needed_by":1,"hint":null,)" + searched + "}]");
+            R"([{"name":"FERNWOOD-OLD-MIB","needed_by":1,"standard":null,"hint":null,)" + searched +
+                "}]");
   EXPECT_EQ(report["root_causes"].dump(),
             R"([{"module":"FERNWOOD-LINK-MIB","holds_back":2,)"
             R"("first_error":"circular imports: FERNWOOD-LINK-MIB, FERNWOOD-PEER-MIB",)"
@@ -449,8 +451,65 @@ TEST(ReportTest, HeldBackImportsAndHints) {
             }));
   const std::string searched = R"("searched":[")" + testing_support::BinaryDir() + R"(/mibs"])";
   EXPECT_EQ(report["absent_modules"].dump(),
-            R"([{"name":"RFC1316-MIB","needed_by":1,"hint":"CHARACTER-MIB",)" + searched + "}," +
-                R"({"name":"Rfc1213-MIB","needed_by":1,"hint":"RFC1213-MIB",)" + searched + "}]");
+            R"([{"name":"RFC1316-MIB","needed_by":1,"standard":null,"hint":"CHARACTER-MIB",)" +
+                searched + "}," +
+                R"({"name":"Rfc1213-MIB","needed_by":1,"standard":null,"hint":"RFC1213-MIB",)" +
+                searched + "}]");
+}
+
+TEST(ReportTest, AnAbsentStandardModuleSaysWhereItComesFromInsteadOfANearMiss) {
+  struct Case {
+    const char* imported;     // absent from the input, each imported by a module of its own
+    const char* standard;     // the absent module's "standard", nullptr: null
+    const char* hint;         // its "hint", nullptr: null
+    const char* first_error;  // its root cause's text
+  } cases[] = {
+      // One edit from RTM-MIB of the set, but a standard module that is simply missing.
+      {"ATM-MIB", "RFC 2515", nullptr,
+       "absent: standard module, RFC 2515; add it to the input or to a library directory"},
+      {"GONE-MIB", nullptr, nullptr, "absent: no file of the input defines it"},
+      // Misspellings of a module of the installation and of the set, and the old name of a
+      // renamed module.
+      {"IANAifType-MIBX", nullptr, "IANAifType-MIB",
+       "absent: no file of the input defines it (perhaps IANAifType-MIB)"},
+      {"VENDOR-TC-MIBB", nullptr, "VENDOR-TC-MIB",
+       "absent: no file of the input defines it (perhaps VENDOR-TC-MIB)"},
+      {"RFC1316-MIB", nullptr, "CHARACTER-MIB",
+       "absent: no file of the input defines it (perhaps CHARACTER-MIB)"},
+  };
+  TempDir t;
+  for (const char* d : {"in", "out", "work"}) MakeDirs(t.Sub(d));
+  for (const char* present : {"RTM-MIB", "VENDOR-TC-MIB"}) {
+    testing_support::WriteFile(t.Sub(std::string("in/") + present + ".my"),
+                               std::string(present) + " DEFINITIONS ::= BEGIN\nEND\n");
+  }
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string user = "USER" + std::to_string(++n) + "-MIB";
+    testing_support::WriteFile(
+        t.Sub("in/" + user + ".my"),
+        user + " DEFINITIONS ::= BEGIN\nIMPORTS x FROM " + c.imported + ";\nEND\n");
+  }
+  RunResult r = RunTool({t.Sub("in"), "-o", t.Sub("out"), "-w", t.Sub("work"), "--summary"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const json report = CheckReport(t.Sub("out"));
+  std::map<std::string, json> absent;
+  for (const json& a : report["absent_modules"]) absent[a["name"]] = a;
+  std::map<std::string, std::string> first_error;
+  for (const json& c : report["root_causes"]) first_error[c["module"]] = c["first_error"];
+  ASSERT_EQ(absent.size(), std::size(cases)) << report["absent_modules"].dump();
+  for (const Case& c : cases) {
+    const json& a = absent[c.imported];
+    EXPECT_EQ(a["standard"], c.standard ? json(c.standard) : json(nullptr)) << c.imported;
+    EXPECT_EQ(a["hint"], c.hint ? json(c.hint) : json(nullptr)) << c.imported;
+    EXPECT_EQ(first_error[c.imported], c.first_error) << c.imported;
+  }
+  EXPECT_EQ(absent["ATM-MIB"].dump().substr(0, 60),
+            R"({"name":"ATM-MIB","needed_by":1,"standard":"RFC 2515","hint")");
+  EXPECT_NE(r.err.find("\n      1  ATM-MIB: absent: standard module, RFC 2515; add it to the input "
+                       "or to a library directory\n"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST(ReportTest, MergedCorpus) {

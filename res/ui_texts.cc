@@ -181,6 +181,46 @@ constexpr UiTextEntry kTexts[] = {
     // %s: the step and what went wrong.
     {UiText::kUnexpectedFailure, "The run stopped on an unexpected error while %s.",
      "予期しないエラーで実行を中止しました: %s"},
+    // The page mib-report.html.
+    {UiText::kHtmlTitle, "KvQoMibchk report", "KvQoMibchk 実行結果"},
+    {UiText::kHtmlRun, "The run", "実行"},
+    {UiText::kHtmlInputDir, "Input directory", "入力ディレクトリ"},
+    {UiText::kHtmlOutputDir, "Output directory", "出力ディレクトリ"},
+    {UiText::kHtmlWorkDir, "Work directory", "作業ディレクトリ"},
+    {UiText::kHtmlStarted, "Started (UTC)", "開始時刻(UTC)"},
+    {UiText::kHtmlDuration, "Time taken", "所要時間"},
+    {UiText::kHtmlCountOk, "[OK]", "[OK] 成功"},
+    {UiText::kHtmlCountWarnings, "of which with warnings", "うち警告あり"},
+    {UiText::kHtmlCountNg, "[NG]", "[NG] 失敗"},
+    {UiText::kHtmlCountUndefined, "Undefined", "Undefined (未定義)"},
+    {UiText::kHtmlCountNotProcessed, "Files not processed", "処理されなかったファイル"},
+    {UiText::kHtmlCountAbsent, "Absent modules", "存在しないモジュール"},
+    {UiText::kHtmlCountLibraries, "Taken from libraries", "ライブラリから取り込み"},
+    {UiText::kHtmlLevels, "Modules per compile level", "コンパイルレベルごとのモジュール数"},
+    // %d: the compile level.
+    {UiText::kHtmlLevel, "level %d", "レベル %d"},
+    {UiText::kHtmlFixFirst, "What to fix first", "最初に直すもの"},
+    {UiText::kHtmlNothingToFix, "Every module compiled.", "すべてのモジュールがコンパイルされました。"},
+    // %d: modules held back.
+    {UiText::kHtmlHoldsBack, "holds back %d", "%d 件を止めています"},
+    {UiText::kHtmlHeldBackModules, "Modules held back", "止められているモジュール"},
+    {UiText::kHtmlFirstErrors, "First errors", "最初のエラー"},
+    {UiText::kHtmlAbsent, "Absent modules", "存在しないモジュール"},
+    {UiText::kHtmlNeededBy, "Needed by", "必要とするモジュール数"},
+    {UiText::kHtmlHint, "Hint", "ヒント"},
+    {UiText::kHtmlModules, "Every module", "すべてのモジュール"},
+    {UiText::kHtmlFilterName, "Name contains", "名前に含む文字列"},
+    {UiText::kHtmlFilterStatus, "Status", "状態"},
+    {UiText::kHtmlAllStatuses, "all", "すべて"},
+    {UiText::kHtmlColModule, "Module", "モジュール"},
+    {UiText::kHtmlColLevel, "Level", "レベル"},
+    {UiText::kHtmlColStatus, "Status", "状態"},
+    {UiText::kHtmlColSource, "Source", "取得元"},
+    {UiText::kHtmlColDiagnostic, "First diagnostic", "最初の診断"},
+    {UiText::kHtmlNotProcessed, "Files not processed", "処理されなかったファイル"},
+    {UiText::kHtmlColFile, "File", "ファイル"},
+    {UiText::kHtmlColReason, "Reason", "理由"},
+    {UiText::kHtmlNone, "None.", "ありません。"},
 };
 
 const UiTextEntry& Find(UiText id) {
@@ -195,6 +235,11 @@ const UiTextEntry& Find(UiText id) {
 std::string LoadUiText(UiText id) {
   const UiTextEntry& e = Find(id);
   return platform::LocalizedText(e.english, e.japanese_utf8);
+}
+
+std::string LoadUiTextUtf8(UiText id) {
+  const UiTextEntry& e = Find(id);
+  return platform::UserWantsJapanese() && e.japanese_utf8 != nullptr ? e.japanese_utf8 : e.english;
 }
 
 const char* UiTextEnglish(UiText id) {

@@ -74,11 +74,51 @@ enum class UiText {
   kStepCompile,
   kStepReport,
   kUnexpectedFailure,
+  kHtmlTitle,
+  kHtmlRun,
+  kHtmlInputDir,
+  kHtmlOutputDir,
+  kHtmlWorkDir,
+  kHtmlStarted,
+  kHtmlDuration,
+  kHtmlCountOk,
+  kHtmlCountWarnings,
+  kHtmlCountNg,
+  kHtmlCountUndefined,
+  kHtmlCountNotProcessed,
+  kHtmlCountAbsent,
+  kHtmlCountLibraries,
+  kHtmlLevels,
+  kHtmlLevel,
+  kHtmlFixFirst,
+  kHtmlNothingToFix,
+  kHtmlHoldsBack,
+  kHtmlHeldBackModules,
+  kHtmlFirstErrors,
+  kHtmlAbsent,
+  kHtmlNeededBy,
+  kHtmlHint,
+  kHtmlModules,
+  kHtmlFilterName,
+  kHtmlFilterStatus,
+  kHtmlAllStatuses,
+  kHtmlColModule,
+  kHtmlColLevel,
+  kHtmlColStatus,
+  kHtmlColSource,
+  kHtmlColDiagnostic,
+  kHtmlNotProcessed,
+  kHtmlColFile,
+  kHtmlColReason,
+  kHtmlNone,
 };
 
 // The text in the user's language and code set (Japanese for a Japanese locale). Texts
 // with printf conversions say so in their comment in ui_texts.cc.
 std::string LoadUiText(UiText id);
+// The text in the user's language, UTF-8 whatever the user's code set (for files that are
+// UTF-8 by their format, such as mib-report.html).
+std::string LoadUiTextUtf8(UiText id);
 // Both languages of `id`, UTF-8, for tests.
 const char* UiTextEnglish(UiText id);
 const char* UiTextJapanese(UiText id);

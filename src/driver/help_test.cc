@@ -23,7 +23,7 @@ std::string Conversions(const std::string& text) {
 }
 
 TEST(UiTextTest, EveryTextInBothLanguagesWithTheSameConversions) {
-  for (int i = 0; i <= static_cast<int>(UiText::kUnexpectedFailure); ++i) {
+  for (int i = 0; i <= static_cast<int>(UiText::kHtmlNone); ++i) {
     const UiText id = static_cast<UiText>(i);
     const std::string english = UiTextEnglish(id);
     const char* japanese = UiTextJapanese(id);

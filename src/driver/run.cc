@@ -14,6 +14,7 @@
 #include "compile/compile_report.h"
 #include "driver/driver.h"
 #include "driver/help.h"
+#include "driver/html_report.h"
 #include "driver/run_report.h"
 #include "platform/platform.h"
 #include "regularize/library.h"
@@ -206,6 +207,7 @@ int RunMain(int argc, const char* const* argv) {
       // A run that ends before its report is written must not leave an earlier run's
       // report to pass for its own.
       platform::RemoveFile(platform::JoinPath(OutputMibDir, kReportFileName));
+      platform::RemoveFile(platform::JoinPath(OutputMibDir, kHtmlReportFileName));
       SetParam(InputMibDir, OutputMibDir);
       MibDir = theMibChktbl.GetMibDir();
       report =

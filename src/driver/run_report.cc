@@ -7,6 +7,7 @@
 #include <set>
 
 #include "base/log.h"
+#include "driver/html_report.h"
 #include "driver/version.h"
 #include "platform/platform.h"
 #include "res/ui_texts.h"
@@ -147,6 +148,23 @@ std::string FirstError(const std::vector<Diagnostic>& diagnostics) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\r')) text.pop_back();
   if (it->file.empty()) return text;
   return StrFormat("%s:%d: %s", it->file.c_str(), it->line, text.c_str());
+}
+
+// Writes a report file whole under a scratch name and renames it into place. 0, or the
+// error number (nothing is left under either name then).
+int WriteReportFile(const std::string& path, const std::string& bytes) {
+  const std::string scratch = ScratchFileName(path);
+  errno = 0;
+  FILE* fp = std::fopen(scratch.c_str(), "wb");
+  if (fp == nullptr) return ErrnoOr(EIO);
+  int err = 0;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size() &&
+                       std::fflush(fp) == 0 && std::ferror(fp) == 0;
+  if (!written) err = ErrnoOr(EIO);
+  if (std::fclose(fp) != 0 && err == 0) err = ErrnoOr(EIO);
+  if (err == 0) err = platform::RenameFile(scratch, path);
+  if (err != 0) platform::RemoveFile(scratch);
+  return err;
 }
 
 }  // namespace
@@ -301,35 +319,31 @@ void RunReport::Finish(const CompileOrderArray& order, const WorkingMap& left_ov
   if (RunState == kRunOk && !any_module) {
     PrintError(StrFormat(LoadUiText(UiText::kNoMibFile).c_str(), InputMibDir.c_str()));
   }
-  const std::string path =
-      StrFormat("%s%c%s", OutputMibDir.c_str(), platform::kPathSep, kReportFileName);
+  const std::string path = platform::JoinPath(OutputMibDir, kReportFileName);
+  const std::string page_path = platform::JoinPath(OutputMibDir, kHtmlReportFileName);
   if (RunState != kRunOk) {
     // A run that stopped leaves no report, and none of an earlier run that would pass for
     // this one's: a full disk or a directory it cannot write gets nothing more.
     platform::RemoveFile(path);
+    platform::RemoveFile(page_path);
     return;
   }
   const std::string bytes = Render(order, left_over);
-  const std::string scratch = ScratchFileName(path);
-  errno = 0;
-  int err = 0;
-  FILE* fp = bytes.empty() ? nullptr : std::fopen(scratch.c_str(), "wb");
-  if (bytes.empty()) {
-    err = ENOMEM;
-  } else if (fp == nullptr) {
-    err = ErrnoOr(EIO);
-  } else {
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size() &&
-                         std::fflush(fp) == 0 && std::ferror(fp) == 0;
-    if (!written) err = ErrnoOr(EIO);
-    if (std::fclose(fp) != 0 && err == 0) err = ErrnoOr(EIO);
-    if (err == 0) err = platform::RenameFile(scratch, path);
-    if (err != 0) platform::RemoveFile(scratch);
+  std::string page;
+  if (!bytes.empty()) {
+    try {
+      page = RenderHtmlReport(json_, root_causes_, OutputMibDir);
+    } catch (const std::bad_alloc&) {
+      page.clear();
+    }
   }
-  if (err != 0) {
-    PrintDiag("write File = %s errno = %d FILE = %s LINE = %d", path.c_str(), err, KVQO_HERE);
-    if (RunState == kRunOk) {
-      SetRunFailure(kRunFileWrite, "file=%s, err=%d: %s", path.c_str(), err, std::strerror(err));
+  for (const auto& [target, text] :
+       {std::pair{&path, &bytes}, std::pair{&page_path, static_cast<const std::string*>(&page)}}) {
+    const int err = text->empty() ? ENOMEM : WriteReportFile(*target, *text);
+    if (err != 0) {
+      PrintDiag("write File = %s errno = %d FILE = %s LINE = %d", target->c_str(), err, KVQO_HERE);
+      SetRunFailure(kRunFileWrite, "file=%s, err=%d: %s", target->c_str(), err, std::strerror(err));
+      return;
     }
   }
 }

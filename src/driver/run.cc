@@ -200,6 +200,8 @@ int RunMain(int argc, const char* const* argv) {
       PrintError(rejected);
     } else if ((step = UiText::kStepDirectories, CheckLibraryDirectories(&libraries)) &&
                PrepareDirectories() && LockDirectories(locks) && GetProgramDir()) {
+      // The compilers search the installation's sources themselves.
+      const std::vector<std::string> compiler_libraries = libraries;
       const std::string installed_sources =
           platform::JoinPath(platform::DirectoryPart(ProgramDir), "mibs");
       if (platform::IsDirectory(installed_sources)) libraries.push_back(installed_sources);
@@ -218,7 +220,7 @@ int RunMain(int argc, const char* const* argv) {
           TakeLibraryModules(libraries, report->ModulesWritten(), CompileScratchDir(),
                              report->LibraryModules(libraries))) {
         step = UiText::kStepCompile;
-        LetCompilersSearchLibraries(libraries);
+        LetCompilersSearchLibraries(compiler_libraries);
         GetCompileOrderArray(&working, &order);
         CreateCompileOrderFile(order, working, report.get());
       }

@@ -11,13 +11,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++-mingw-w64-x86-64-posix wine wine64 cmake bison flex curl ca-certificates openssl zip
+packages=(g++-mingw-w64-x86-64-posix wine wine64 cmake bison flex ca-certificates xz-utils openssl zip
           libgtest-dev nlohmann-json3-dev)
 scripts/ensure_packages.sh "${packages[@]}"
 
 build_dir=${KVQO_WIN_BUILD_DIR:-build-win}
 mkdir -p "$build_dir"
 build_dir=$(cd "$build_dir" && pwd)
+scripts/ensure_downloads.sh "$build_dir" "$@"
 # The build runs Windows programs (test discovery, the base-module compile) under Wine.
 . scripts/wine_prefix.sh
 start_wine_prefix "${WINEPREFIX:-$build_dir/wine}"

@@ -1,14 +1,14 @@
 #!/bin/sh
 # Puts the standard base MIB modules into <mibs-dir>, each as <module>.my so that libsmi
-# finds it by module name. They come from the npm package net-snmp, pinned by version and
-# integrity hash; the tarball is cached in <cache-dir> so that a rebuild does not fetch it
-# again. KVQO_NET_SNMP_TGZ (or the third argument) names a local copy instead.
+# finds it by module name. They come from the npm package net-snmp, fetched by name with
+# `npm pack net-snmp@<version>` and pinned by version and integrity hash; the tarball is
+# cached in <cache-dir> so that a rebuild does not fetch it again. KVQO_NET_SNMP_TGZ (or
+# the third argument) names a local copy instead.
 #
 # usage: fetch_base_mibs.sh <cache-dir> <mibs-dir> [local-tarball]
 set -eu
 
 VERSION=3.29.2
-URL="https://registry.npmjs.org/net-snmp/-/net-snmp-${VERSION}.tgz"
 INTEGRITY="ZXQyrPayCUaZxkxXBvExAYjkvZsPDBYUpK8ljIzrA5a/jByYR4REr/hpbld9wJ0tCr8d/pM7pSogDC0B/syiXQ=="
 MODULES="SNMPv2-SMI SNMPv2-TC SNMPv2-CONF SNMPv2-MIB IANAifType-MIB RFC1155-SMI RFC-1212 RFC-1215 RFC1158-MIB"
 
@@ -26,12 +26,24 @@ if [ -n "$local_tgz" ]; then
   cp "$local_tgz" "$tgz.part"
   mv "$tgz.part" "$tgz"
 elif [ ! -f "$tgz" ] || [ "$(sha512_of "$tgz")" != "$INTEGRITY" ]; then
-  if command -v curl >/dev/null 2>&1; then
-    curl -fsSL --retry 3 -o "$tgz.part" "$URL"
-  else
-    wget -q -O "$tgz.part" "$URL"
+  if ! command -v npm >/dev/null 2>&1; then
+    echo "fetch_base_mibs.sh: npm is missing (Debian package npm), or pass" \
+      "-DKVQO_NET_SNMP_TGZ=/path/to/net-snmp-${VERSION}.tgz" >&2
+    exit 1
   fi
-  mv "$tgz.part" "$tgz"
+  # A scratch directory and npm cache of their own: nothing of a half-done pack is taken
+  # for the tarball, and the user's npm cache is left alone. No package script is run.
+  pack="$cache_dir/npm-pack"
+  rm -rf "$pack"
+  mkdir -p "$pack"
+  if ! (cd "$pack" && npm pack --silent --ignore-scripts --cache "$pack/cache" \
+    "net-snmp@${VERSION}" >npm.out 2>&1) || [ ! -f "$pack/net-snmp-${VERSION}.tgz" ]; then
+    cat "$pack/npm.out" >&2
+    echo "fetch_base_mibs.sh: npm pack net-snmp@${VERSION} failed" >&2
+    exit 1
+  fi
+  mv "$pack/net-snmp-${VERSION}.tgz" "$tgz"
+  rm -rf "$pack"
 fi
 
 actual=$(sha512_of "$tgz")

@@ -2,9 +2,11 @@
 # Builds the static libsmi that mosy links: Debian's source package of libsmi 0.4.8
 # (the upstream tarball and Debian's patches, pinned by SHA-256), plus the patches of
 # this directory, which fix libsmi faults that real MIB modules reach. The tarballs come
-# from the Debian archive and are kept in <out-dir>/download, so that a rebuild does not
-# fetch them again; KVQO_LIBSMI_SOURCES (or the fourth argument) names a directory that
-# already holds them. Leaves <out-dir>/lib/libsmi.a and <out-dir>/include/smi.h.
+# through apt (`apt-get source --download-only libsmi=<version>`, which needs a deb-src
+# entry: scripts/setup.sh adds one) and are kept in <out-dir>/download, so that a rebuild
+# does not fetch them again; KVQO_LIBSMI_SOURCES (or the fourth argument) names a
+# directory that already holds them. Leaves <out-dir>/lib/libsmi.a and
+# <out-dir>/include/smi.h.
 #
 # usage: build_libsmi.sh <out-dir> <c-compiler> <cflags> [local-tarball-dir] [configure-arg...]
 set -eu
@@ -13,10 +15,7 @@ ORIG=libsmi_0.4.8+dfsg2.orig.tar.gz
 ORIG_SHA256=1d6894aa4aa73f8949ccb420a57e4e1275f8099c187771a41838e30a703269e8
 DEBIAN=libsmi_0.4.8+dfsg2-16.debian.tar.xz
 DEBIAN_SHA256=8d3f596123d95526ed7802ab14880a16f87718a08fc8ac3e8182d5175256abdd
-# The pool holds the files while a Debian release ships this version; the snapshot
-# archive keeps them for good.
-MIRRORS="https://deb.debian.org/debian/pool/main/libs/libsmi
-https://snapshot.debian.org/archive/debian/20250520T000000Z/pool/main/libs/libsmi"
+VERSION=0.4.8+dfsg2-16
 
 out=$1
 cc=$2
@@ -35,6 +34,23 @@ sha256_of() {
   openssl dgst -sha256 "$1" | sed 's/.*= *//'
 }
 
+# apt_source: the source package (.dsc and both tarballs) in $apt_dir, fetched once. apt
+# checks them against the .dsc and the signed lists; the pins below then hold the version
+# to the one our patches are made for.
+apt_dir="$out/download/apt-source"
+apt_source() {
+  [ -f "$apt_dir/libsmi_$VERSION.dsc" ] && return 0
+  rm -rf "$apt_dir"
+  mkdir -p "$apt_dir"
+  if ! (cd "$apt_dir" && apt-get source --download-only -qq "libsmi=$VERSION" >apt.out 2>&1); then
+    cat "$apt_dir/apt.out" >&2
+    echo "build_libsmi.sh: apt-get source libsmi=$VERSION failed: apt needs a deb-src entry that" \
+      "offers it (scripts/setup.sh adds one), or pass -DKVQO_LIBSMI_SOURCES=<dir> with $ORIG" \
+      "and $DEBIAN" >&2
+    exit 1
+  fi
+}
+
 # fetch <file> <sha256>: puts a verified copy of the file into the download directory.
 fetch() {
   file=$1
@@ -46,19 +62,12 @@ fetch() {
   if [ -n "$local_dir" ] && [ -f "$local_dir/$file" ]; then
     cp "$local_dir/$file" "$dest.part"
   else
-    ok=
-    for m in $MIRRORS; do
-      if command -v curl >/dev/null 2>&1; then
-        curl -fsSL --retry 3 -o "$dest.part" "$m/$file" && ok=1
-      else
-        wget -q -O "$dest.part" "$m/$file" && ok=1
-      fi
-      [ -n "$ok" ] && break
-    done
-    if [ -z "$ok" ]; then
-      echo "build_libsmi.sh: cannot download $file from the Debian archive" >&2
+    apt_source
+    if [ ! -f "$apt_dir/$file" ]; then
+      echo "build_libsmi.sh: apt-get source libsmi=$VERSION gave no $file" >&2
       exit 1
     fi
+    cp "$apt_dir/$file" "$dest.part"
   fi
   got=$(sha256_of "$dest.part")
   if [ "$got" != "$want" ]; then
@@ -74,6 +83,7 @@ fetch() {
 mkdir -p "$out/download" "$out/lib" "$out/include"
 fetch "$ORIG" "$ORIG_SHA256"
 fetch "$DEBIAN" "$DEBIAN_SHA256"
+rm -rf "$apt_dir"
 
 src="$out/src"
 rm -rf "$src"

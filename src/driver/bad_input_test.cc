@@ -156,7 +156,8 @@ TEST_F(BadInputTest, FilesWithoutAModule) {
                        kNoPhrase + "nul.bin" + kNoPhrase + "random.bin" + kNoPhrase +
                        "No MIB file in the input directory. ( directory = " + in_ + " )\n");
   EXPECT_EQ(Log(), "");
-  EXPECT_EQ(ListNames(out_), std::vector<std::string>({"mib-report.json", "mib.lock", "mib.log"}));
+  EXPECT_EQ(ListNames(out_), std::vector<std::string>(
+                                 {"mib-report.html", "mib-report.json", "mib.lock", "mib.log"}));
 }
 
 TEST_F(BadInputTest, HugeFileWithoutDelimiter) {
@@ -206,8 +207,8 @@ TEST_F(BadInputTest, ModuleNamesThatAreNoFileNames) {
   const char kTail[] = "\" is not processed because its name cannot be used as a file name.\n";
   EXPECT_EQ(r.err, std::string("x.txt: module \"a/b") + kTail + "x.txt: module \".." + kTail +
                        "y.txt: module \"../../escape" + kTail + "z.txt: module \"/tmp/abs" + kTail);
-  EXPECT_EQ(ListNames(out_),
-            std::vector<std::string>({"GOOD-MIB.my", "mib-report.json", "mib.lock", "mib.log"}));
+  EXPECT_EQ(ListNames(out_), std::vector<std::string>({"GOOD-MIB.my", "mib-report.html",
+                                                       "mib-report.json", "mib.lock", "mib.log"}));
   EXPECT_EQ(Log(), "Divide Mib File : x.txt\n                 +-> GOOD-MIB.my\n\n" +
                        OneLevel("GOOD-MIB [OK]\n"));
 }
@@ -251,7 +252,7 @@ TEST_F(BadInputTest, ReportNamesThatAreFifos) {
   WriteFile(in_ + "/bad.txt",
             "BAD-MIB DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM RFC1155-SMI;\n"
             "bad OBJECT IDENTIFIER ::= { enterprises \nEND\n");
-  for (const char* name : {"mib.err", "mib.log", "mib-report.json"}) {
+  for (const char* name : {"mib.err", "mib.log", "mib-report.json", "mib-report.html"}) {
     SCOPED_TRACE(name);
     fs::remove_all(out_);
     MakeDirs(out_);

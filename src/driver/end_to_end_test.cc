@@ -141,11 +141,11 @@ TEST(EndToEndTest, ExampleDirectory) {
             "\r\n"
             "----------------------------------------------------------\r\n");
   EXPECT_EQ(ListNames(t.Sub("out")),
-            (std::vector<std::string>{"FERNWOOD-BATTERY-MIB.my", "FERNWOOD-LEGACY-MIB.my",
-                                      "FERNWOOD-LINK-MIB.my", "FERNWOOD-PEER-MIB.my",
-                                      "FERNWOOD-POWER-MIB.my", "FERNWOOD-SENSOR-MIB.my",
-                                      "FERNWOOD-SMI.my", "FERNWOOD-SYSTEM-MIB.my", "FERNWOOD-TC.my",
-                                      "mib-report.json", "mib.err", "mib.lock", "mib.log"}));
+            (std::vector<std::string>{
+                "FERNWOOD-BATTERY-MIB.my", "FERNWOOD-LEGACY-MIB.my", "FERNWOOD-LINK-MIB.my",
+                "FERNWOOD-PEER-MIB.my", "FERNWOOD-POWER-MIB.my", "FERNWOOD-SENSOR-MIB.my",
+                "FERNWOOD-SMI.my", "FERNWOOD-SYSTEM-MIB.my", "FERNWOOD-TC.my", "mib-report.html",
+                "mib-report.json", "mib.err", "mib.lock", "mib.log"}));
   EXPECT_EQ(ListNames(t.Sub("work")),
             (std::vector<std::string>{"FERNWOOD-SENSOR-MIB.DEFS", "FERNWOOD-SENSOR-MIB.MIB",
                                       "FERNWOOD-SMI.DEFS", "FERNWOOD-SMI.MIB",
@@ -529,7 +529,8 @@ ModeResults RunInModes(const TempDir& t, const std::string& in,
     EXPECT_EQ(r.exit_code, 0) << r.err;
     auto& files = results.emplace_back();
     for (const std::string& name : ListNames(out)) {
-      if (name != "mib-report.json") files["out/" + name] = ReadFile(out + "/" + name);
+      if (name != "mib-report.json" && name != "mib-report.html")
+        files["out/" + name] = ReadFile(out + "/" + name);
     }
     for (const std::string& name : ListNames(work)) {
       if (name != "tmp") files["work/" + name] = ReadFile(work + "/" + name);

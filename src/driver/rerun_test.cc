@@ -69,12 +69,13 @@ std::string Digest(const std::string& path) {
 
 // What a run leaves that a later reader relies on: the report, and every file of the
 // output and work directories with its bytes. mib.err grows across runs by design;
-// mib-report.json records the run's own time and directories.
+// mib-report.json and mib-report.html record the run's own time and directories.
 std::map<std::string, std::string> Results(const std::string& out, const std::string& work) {
   std::map<std::string, std::string> results;
   results["mib.log"] = ReadFile(out + "/mib.log");
   for (const std::string& name : ListNames(out)) {
-    if (name != "mib.log" && name != "mib.err" && name != "mib-report.json") {
+    if (name != "mib.log" && name != "mib.err" && name != "mib-report.json" &&
+        name != "mib-report.html") {
       results["out/" + name] = Digest(out + "/" + name);
     }
   }

@@ -593,9 +593,10 @@ TEST(LibraryTest, OnlyTheModulesTheInputNeedsAreTakenFromTheFirstLibraryThatDefi
   for (const char* m : {"VENDOR-MIB", "STD-MIB", "BASE-MIB", "OWN-MIB"}) {
     EXPECT_NE(log.find(std::string("\n") + m + " [OK]\n"), std::string::npos) << m << log;
   }
-  EXPECT_EQ(testing_support::ListNames(t.Sub("out")),
-            (std::vector<std::string>{"BASE-MIB.my", "OWN-MIB.my", "STD-MIB.my", "VENDOR-MIB.my",
-                                      "mib-report.json", "mib.lock", "mib.log"}));
+  EXPECT_EQ(
+      testing_support::ListNames(t.Sub("out")),
+      (std::vector<std::string>{"BASE-MIB.my", "OWN-MIB.my", "STD-MIB.my", "VENDOR-MIB.my",
+                                "mib-report.html", "mib-report.json", "mib.lock", "mib.log"}));
   EXPECT_NE(ReadFile(t.Sub("out/OWN-MIB.my")).find("input's"), std::string::npos);
   EXPECT_NE(ReadFile(t.Sub("out/STD-MIB.my")).find("lib1"), std::string::npos);
   const json report = CheckReport(t.Sub("out"));

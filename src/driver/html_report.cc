@@ -43,7 +43,10 @@ const char kStyle[] =
     "overflow-x:auto;margin:4px 0}pre b{background:#ffe3e0}details{margin:4px 0}"
     "summary{cursor:pointer}.n{font-variant-numeric:tabular-nums;display:inline-block;"
     "min-width:3em;text-align:right;margin-right:.6em}.filters{margin:.5em 0}"
-    "code{font-size:.95em}";
+    "code{font-size:.95em}"
+    // A fixed layout: the browser lays out a table of thousands of rows without measuring
+    // every cell first.
+    "#modules{table-layout:fixed}#modules td{overflow-wrap:anywhere}";
 
 const char kScript[] =
     "(function(){var n=document.getElementById('filter-name'),"
@@ -289,7 +292,9 @@ std::string RenderHtmlReport(const json& report, const std::vector<RootCause>& c
        E(T(UiText::kHtmlFilterStatus)) + " <select id=\"filter-status\"><option value=\"\">" +
        E(T(UiText::kHtmlAllStatuses)) + "</option>";
   for (const std::string& s : statuses) h += "<option>" + E(s) + "</option>";
-  h += "</select></label></div>\n<table id=\"modules\"><thead><tr><th>" +
+  h += "</select></label></div>\n<table id=\"modules\"><colgroup><col style=\"width:26%\">"
+       "<col style=\"width:7%\"><col style=\"width:11%\"><col style=\"width:10%\"><col>"
+       "</colgroup><thead><tr><th>" +
        E(T(UiText::kHtmlColModule)) + "</th><th>" + E(T(UiText::kHtmlColLevel)) + "</th><th>" +
        E(T(UiText::kHtmlColStatus)) + "</th><th>" + E(T(UiText::kHtmlColSource)) + "</th><th>" +
        E(T(UiText::kHtmlColDiagnostic)) + "</th></tr></thead><tbody>\n";

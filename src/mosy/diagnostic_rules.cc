@@ -75,6 +75,9 @@ constexpr TagRule kTagRules[] = {
     {"variation-defval", Breaks::kNothing, "AGENT-CAPABILITIES variation"},
     {"variation-syntax", Breaks::kNothing, "AGENT-CAPABILITIES variation"},
     {"variation-writesyntax", Breaks::kNothing, "AGENT-CAPABILITIES variation"},
+    // Vendor forms that our libsmi patches read as the vendor means them (vendor_*.patch).
+    {"defval-keyword", Breaks::kNothing,
+     "DEFVAL { TRUE } or { FALSE } is read as the label true or false: a default only"},
 };
 
 }  // namespace

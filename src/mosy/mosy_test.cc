@@ -552,6 +552,43 @@ END
   }
 }
 
+// Vendor forms that SMI does not allow but whose object tree is certain: each is read as
+// the vendor means it, with a warning line that names the form, and the .DEFS is that of
+// the module written without the slip.
+TEST_F(MosyRun, VendorFormsWithACertainTreeAreWarnings) {
+  struct Case {
+    const char* form;
+    std::string body;
+    std::string report;
+    std::string defs_lines;
+  } cases[] = {
+      {"DEFVAL { FALSE } and { TRUE } for the labels false and true",
+       "krFlag OBJECT-TYPE\n"
+       "    SYNTAX INTEGER { true(1), false(2) } MAX-ACCESS read-write STATUS current\n"
+       "    DESCRIPTION \"k\"\n"
+       "    DEFVAL { FALSE }\n"
+       "    ::= { krMIB 1 }\n"
+       "krOther OBJECT-TYPE\n"
+       "    SYNTAX INTEGER { true(1), false(2) } MAX-ACCESS read-write STATUS current\n"
+       "    DESCRIPTION \"k\" DEFVAL {TRUE} ::= { krMIB 2 }\n",
+       "KESTREL-RULE-MIB.my:12: [2] keyword `FALSE' as a value before `}', read as the label "
+       "`false'\n"
+       "KESTREL-RULE-MIB.my:16: [2] keyword `TRUE' as a value before `}', read as the label "
+       "`true'\n",
+       "krMIB enterprises.64999.11\n"
+       "krFlag krMIB.1 INTEGER read-write current\n"
+       "krOther krMIB.2 INTEGER read-write current\n"},
+  };
+  for (const Case& c : cases) {
+    auto r =
+        Compile("KESTREL-RULE-MIB",
+                AddSource("KESTREL-RULE-MIB", V2Module("KESTREL-RULE-MIB", "krMIB", 11, c.body)));
+    EXPECT_EQ(r.exit_code, 8) << c.form << "\n" << Err("KESTREL-RULE-MIB");
+    EXPECT_EQ(Err("KESTREL-RULE-MIB"), c.report) << c.form;
+    EXPECT_EQ(Defs("KESTREL-RULE-MIB"), kDefsHead + c.defs_lines) << c.form;
+  }
+}
+
 TEST_F(MosyRun, UnknownLabelThatTheTreeDependsOnIsAnError) {
   // The same message as for a member, told apart by where the name is used: as a parent
   // or as an index element, it leaves the tree incomplete.

@@ -78,6 +78,7 @@ constexpr TagRule kTagRules[] = {
     // Vendor forms that our libsmi patches read as the vendor means them (vendor_*.patch).
     {"defval-keyword", Breaks::kNothing,
      "DEFVAL { TRUE } or { FALSE } is read as the label true or false: a default only"},
+    {"trailing-comma", Breaks::kNothing, "a comma that ends a list separates nothing"},
 };
 
 }  // namespace

@@ -578,6 +578,35 @@ TEST_F(MosyRun, VendorFormsWithACertainTreeAreWarnings) {
        "krMIB enterprises.64999.11\n"
        "krFlag krMIB.1 INTEGER read-write current\n"
        "krOther krMIB.2 INTEGER read-write current\n"},
+      {"a comma before the closing brace of an enumeration, a SEQUENCE, an OBJECTS list",
+       "krTable OBJECT-TYPE\n"
+       "    SYNTAX SEQUENCE OF KrEntry MAX-ACCESS not-accessible STATUS current\n"
+       "    DESCRIPTION \"k\" ::= { krMIB 1 }\n"
+       "krEntry OBJECT-TYPE\n"
+       "    SYNTAX KrEntry MAX-ACCESS not-accessible STATUS current DESCRIPTION \"k\"\n"
+       "    INDEX { krIndex, } ::= { krTable 1 }\n"
+       "KrEntry ::= SEQUENCE { krIndex Integer32, krMode INTEGER,\n"
+       "}\n"
+       "krIndex OBJECT-TYPE\n"
+       "    SYNTAX Integer32 (1..9) MAX-ACCESS read-only STATUS current DESCRIPTION \"k\"\n"
+       "    ::= { krEntry 1 }\n"
+       "krMode OBJECT-TYPE\n"
+       "    SYNTAX INTEGER { up(1), down(2), } MAX-ACCESS read-only STATUS current\n"
+       "    DESCRIPTION \"k\" ::= { krEntry 2 }\n"
+       "krEvent NOTIFICATION-TYPE\n"
+       "    OBJECTS { krIndex,\n"
+       "              krMode, } STATUS current DESCRIPTION \"k\"\n"
+       "    ::= { krMIB 2 }\n",
+       "KESTREL-RULE-MIB.my:14: [2] comma before `}' ends the list without an element, dropped\n"
+       "KESTREL-RULE-MIB.my:15: [2] comma before `}' ends the list without an element, dropped\n"
+       "KESTREL-RULE-MIB.my:21: [2] comma before `}' ends the list without an element, dropped\n"
+       "KESTREL-RULE-MIB.my:25: [2] comma before `}' ends the list without an element, dropped\n",
+       "krMIB enterprises.64999.11\n"
+       "krTable krMIB.1 Aggregate not-accessible current\n"
+       "krEntry krTable.1 Aggregate not-accessible current\n"
+       "krIndex krEntry.1 Integer32 read-only current\n"
+       "krMode krEntry.2 INTEGER read-only current\n"
+       "krEvent krMIB.2\n"},
   };
   for (const Case& c : cases) {
     auto r =

@@ -244,10 +244,11 @@ class Compile {
       } else {
         // Every OID stays as it is.
         ++warnings;
-        report +=
-            FormatWarning(file, d->line, d->severity,
-                          d->message + (uses.members.count(label) ? ", only listed as a member"
-                                                                  : ", no OID depends on it"));
+        const char* use = uses.index_only.count(label)
+                              ? ", only in the INDEX or AUGMENTS of a row whose OID is known"
+                          : uses.members.count(label) ? ", only listed as a member"
+                                                      : ", no OID depends on it";
+        report += FormatWarning(file, d->line, d->severity, d->message + use);
       }
     }
     if (!module) {

@@ -607,6 +607,42 @@ TEST_F(MosyRun, VendorFormsWithACertainTreeAreWarnings) {
        "krIndex krEntry.1 Integer32 read-only current\n"
        "krMode krEntry.2 INTEGER read-only current\n"
        "krEvent krMIB.2\n"},
+      {"an unknown name only in the INDEX or AUGMENTS of a row whose OID is known",
+       "krTable OBJECT-TYPE\n"
+       "    SYNTAX SEQUENCE OF KrEntry MAX-ACCESS not-accessible STATUS current\n"
+       "    DESCRIPTION \"k\" ::= { krMIB 1 }\n"
+       "krEntry OBJECT-TYPE\n"
+       "    SYNTAX KrEntry MAX-ACCESS not-accessible STATUS current DESCRIPTION \"k\"\n"
+       "    INDEX { krNoIndex } ::= { krTable 1 }\n"
+       "KrEntry ::= SEQUENCE { krValue Integer32 }\n"
+       "krValue OBJECT-TYPE\n"
+       "    SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION \"k\"\n"
+       "    ::= { krEntry 1 }\n"
+       "krExtTable OBJECT-TYPE\n"
+       "    SYNTAX SEQUENCE OF KrExtEntry MAX-ACCESS not-accessible STATUS current\n"
+       "    DESCRIPTION \"k\" ::= { krMIB 2 }\n"
+       "krExtEntry OBJECT-TYPE\n"
+       "    SYNTAX KrExtEntry MAX-ACCESS not-accessible STATUS current DESCRIPTION \"k\"\n"
+       "    AUGMENTS { krNoEntry } ::= { krExtTable 1 }\n"
+       "KrExtEntry ::= SEQUENCE { krExtValue Integer32 }\n"
+       "krExtValue OBJECT-TYPE\n"
+       "    SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION \"k\"\n"
+       "    ::= { krExtEntry 1 }\n",
+       "KESTREL-RULE-MIB.my:14: [1] unknown object identifier label `krNoIndex', only in the "
+       "INDEX or AUGMENTS of a row whose OID is known (a warning here: the module's tree is "
+       "complete)\n"
+       "KESTREL-RULE-MIB.my:24: [1] unknown object identifier label `krNoEntry', only in the "
+       "INDEX or AUGMENTS of a row whose OID is known (a warning here: the module's tree is "
+       "complete)\n"
+       "KESTREL-RULE-MIB.my:22: [2] row `krExtEntry' augments or extends `krNoEntry' which is "
+       "not a row\n",
+       "krMIB enterprises.64999.11\n"
+       "krTable krMIB.1 Aggregate not-accessible current\n"
+       "krEntry krTable.1 Aggregate not-accessible current\n"
+       "krValue krEntry.1 Integer32 read-only current\n"
+       "krExtTable krMIB.2 Aggregate not-accessible current\n"
+       "krExtEntry krExtTable.1 Aggregate not-accessible current\n"
+       "krExtValue krExtEntry.1 Integer32 read-only current\n"},
   };
   for (const Case& c : cases) {
     auto r =
@@ -628,10 +664,12 @@ TEST_F(MosyRun, UnknownLabelThatTheTreeDependsOnIsAnError) {
   } cases[] = {
       {"parent", "krChild OBJECT IDENTIFIER ::= { krNowhere 1 }\n",
        "KESTREL-RULE-MIB.my:9: [1] unknown object identifier label `krNowhere'\n"},
-      {"index element",
+      // An unknown name only in the INDEX of a row whose own OID is known is a warning
+      // (VendorFormsWithACertainTreeAreWarnings); here the row hangs below one too.
+      {"index element of a row whose OID is unknown",
        "krTable OBJECT-TYPE\n"
        "    SYNTAX SEQUENCE OF KrEntry MAX-ACCESS not-accessible STATUS current\n"
-       "    DESCRIPTION \"k\" ::= { krMIB 1 }\n"
+       "    DESCRIPTION \"k\" ::= { krNowhere 1 }\n"
        "krEntry OBJECT-TYPE\n"
        "    SYNTAX KrEntry MAX-ACCESS not-accessible STATUS current DESCRIPTION \"k\"\n"
        "    INDEX { krNoIndex } ::= { krTable 1 }\n"
@@ -642,7 +680,7 @@ TEST_F(MosyRun, UnknownLabelThatTheTreeDependsOnIsAnError) {
        "krGroup OBJECT-GROUP\n"
        "    OBJECTS { krValue, krNoIndex } STATUS current DESCRIPTION \"k\"\n"
        "    ::= { krMIB 3 }\n",
-       "KESTREL-RULE-MIB.my:14: [1] unknown object identifier label `krNoIndex'\n"},
+       "KESTREL-RULE-MIB.my:11: [1] unknown object identifier label `krNowhere'\n"},
   };
   for (const Case& c : cases) {
     WriteFile(out() + "/KESTREL-RULE-MIB.DEFS", "stale\n");

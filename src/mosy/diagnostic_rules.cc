@@ -79,6 +79,8 @@ constexpr TagRule kTagRules[] = {
     {"defval-keyword", Breaks::kNothing,
      "DEFVAL { TRUE } or { FALSE } is read as the label true or false: a default only"},
     {"trailing-comma", Breaks::kNothing, "a comma that ends a list separates nothing"},
+    {"comment-dashes-unpaired", Breaks::kNothing,
+     "a line of dashes is read as comment to its end: only comment text is dropped"},
 };
 
 }  // namespace

@@ -607,6 +607,36 @@ TEST_F(MosyRun, VendorFormsWithACertainTreeAreWarnings) {
        "krIndex krEntry.1 Integer32 read-only current\n"
        "krMode krEntry.2 INTEGER read-only current\n"
        "krEvent krMIB.2\n"},
+      {"lines of dashes that do not pair",
+       "-----\n"
+       "--- Objects ---\n"
+       "---- more text\n"
+       "-- text ------ more text\n"
+       "krValue OBJECT-TYPE\n"
+       "    SYNTAX Integer32 (-- from ---1..5) MAX-ACCESS read-only STATUS current\n"
+       "    DESCRIPTION \"k\" ::= { krMIB 1 } -----\n"
+       "----------------------------------------\n"
+       "krOther OBJECT-TYPE -- text -- \n"
+       "    SYNTAX Integer32 MAX-ACCESS read-only STATUS current\n"
+       "    DESCRIPTION \"k\" ::= { krMIB 2 }\n",
+       "KESTREL-RULE-MIB.my:9: [2] dashes that do not pair end the comment inside the line, the "
+       "rest of the line is read as "
+       "comment\n"
+       "KESTREL-RULE-MIB.my:10: [2] dashes that do not pair end the comment inside the line, the "
+       "rest of the line is read as "
+       "comment\n"
+       "KESTREL-RULE-MIB.my:11: [2] dashes that do not pair end the comment inside the line, the "
+       "rest of the line is read as "
+       "comment\n"
+       "KESTREL-RULE-MIB.my:12: [2] dashes that do not pair end the comment inside the line, the "
+       "rest of the line is read as "
+       "comment\n"
+       "KESTREL-RULE-MIB.my:15: [2] dashes that do not pair end the comment inside the line, the "
+       "rest of the line is read as "
+       "comment\n",
+       "krMIB enterprises.64999.11\n"
+       "krValue krMIB.1 Integer32 read-only current\n"
+       "krOther krMIB.2 Integer32 read-only current\n"},
       {"an unknown name only in the INDEX or AUGMENTS of a row whose OID is known",
        "krTable OBJECT-TYPE\n"
        "    SYNTAX SEQUENCE OF KrEntry MAX-ACCESS not-accessible STATUS current\n"

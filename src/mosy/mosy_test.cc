@@ -738,6 +738,20 @@ TEST_F(MosyRun, OutOfRangeNumberBeforeAnyModuleIsNoCrash) {
   EXPECT_FALSE(Err("MOD").empty());
 }
 
+// A fuzzed module whose AGENT-CAPABILITIES clause breaks off after a VARIATION of an
+// object of the supported module: libsmi freed that module's name twice when it ended,
+// and the compiler aborted instead of reporting the syntax error.
+TEST_F(MosyRun, SyntaxErrorInAgentCapabilitiesIsReportedWithoutACrash) {
+  const std::string source =
+      ReadFile(testing_support::SourceDir() + "/fuzz/seeds/mosy_fuzz/capabilities_syntax_error.my");
+  auto r = Compile("FUZZ-CAPS-MIB", AddSource("FUZZ-CAPS-MIB", source));
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(Err("FUZZ-CAPS-MIB"),
+            "FUZZ-CAPS-MIB.my:6: [3] revision for last update is missing\n"
+            "FUZZ-CAPS-MIB.my:12: [1] syntax error, unexpected ']', expecting DESCRIPTION\n");
+  EXPECT_FALSE(FileExists(out() + "/FUZZ-CAPS-MIB.DEFS"));
+}
+
 TEST_F(MosyRun, OldModuleNamesAreImportedFromTheirReplacement) {
   // RFC1212 and RFC1215 are the installation's RFC-1212 and RFC-1215. The importer's own
   // renamed imports are reported; those of an imported source are renamed too, silently.

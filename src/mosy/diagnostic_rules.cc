@@ -81,6 +81,8 @@ constexpr TagRule kTagRules[] = {
     {"trailing-comma", Breaks::kNothing, "a comma that ends a list separates nothing"},
     {"comment-dashes-unpaired", Breaks::kNothing,
      "a line of dashes is read as comment to its end: only comment text is dropped"},
+    {"enum-label-uppercase", Breaks::kNothing, "an enumeration label names a number, no OID"},
+    {"label-begins-with-digit", Breaks::kNothing, "a label taken as written"},
 };
 
 }  // namespace

@@ -673,6 +673,15 @@ TEST_F(MosyRun, VendorFormsWithACertainTreeAreWarnings) {
        "krExtTable krMIB.2 Aggregate not-accessible current\n"
        "krExtEntry krExtTable.1 Aggregate not-accessible current\n"
        "krExtValue krExtEntry.1 Integer32 read-only current\n"},
+      {"enumeration labels that begin with an upper-case letter or a digit",
+       "krCipher OBJECT-TYPE\n"
+       "    SYNTAX INTEGER { AES(0), TKIP(1), 80211vRoam(2) } MAX-ACCESS read-only\n"
+       "    STATUS current DESCRIPTION \"k\" ::= { krMIB 1 }\n",
+       "KESTREL-RULE-MIB.my:10: [2] enumeration label `AES' begins with an upper-case letter\n"
+       "KESTREL-RULE-MIB.my:10: [2] enumeration label `TKIP' begins with an upper-case letter\n"
+       "KESTREL-RULE-MIB.my:10: [2] identifier `80211vRoam' begins with a digit\n",
+       "krMIB enterprises.64999.11\n"
+       "krCipher krMIB.1 INTEGER read-only current\n"},
   };
   for (const Case& c : cases) {
     auto r =

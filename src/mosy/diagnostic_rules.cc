@@ -19,6 +19,8 @@ constexpr TagRule kTagRules[] = {
     {"module-not-found", Breaks::kModule, "an imported module is missing: its symbols are unknown"},
     {"object-identifier-unknown", Breaks::kUnknownLabel,
      "a label never defined: an error only when an OID depends on it"},
+    {"oid-registered", Breaks::kSecondRegistration,
+     "an OID registered twice: the first object keeps it when both are alike"},
     {"last-subid-zero", Breaks::kNothing, "a zero sub-identifier is still an OID"},
     {"keyword-illegal-in-mib", Breaks::kNothing,
      "an SPPI construct (Unsigned64 and the like) in a MIB is parsed all the same"},

@@ -123,6 +123,61 @@ std::string QuotedLabel(const std::string& message) {
   return message.substr(open + 1, close - open - 1);
 }
 
+// The names quoted in a libsmi message, in order ("`a' ... `b'").
+std::vector<std::string> QuotedNames(const std::string& message) {
+  std::vector<std::string> names;
+  for (std::size_t open = message.find('`'); open != std::string::npos;
+       open = message.find('`', open + 1)) {
+    std::size_t close = message.find('\'', open + 1);
+    if (close == std::string::npos) break;
+    names.push_back(message.substr(open + 1, close - open - 1));
+    open = close;
+  }
+  return names;
+}
+
+std::string ValueText(const SmiValue& v) {
+  switch (v.basetype) {
+    case SMI_BASETYPE_INTEGER32:
+      return std::to_string(v.value.integer32);
+    case SMI_BASETYPE_UNSIGNED32:
+      return std::to_string(v.value.unsigned32);
+    case SMI_BASETYPE_INTEGER64:
+      return std::to_string(v.value.integer64);
+    case SMI_BASETYPE_UNSIGNED64:
+      return std::to_string(v.value.unsigned64);
+    default:
+      return "?";
+  }
+}
+
+// A type as its syntax reads: a named type by its module and name, an unnamed one (a
+// restriction written in the object) by the type it restricts, its ranges and labels.
+std::string SyntaxText(SmiType* type) {
+  if (!type) return "";
+  if (type->name) {
+    SmiModule* m = smiGetTypeModule(type);
+    return std::string(m && m->name ? m->name : "") + "." + type->name;
+  }
+  std::string text = SyntaxText(smiGetParentType(type)) + "/" + std::to_string(type->basetype);
+  for (SmiRange* r = smiGetFirstRange(type); r; r = smiGetNextRange(r)) {
+    text += " " + ValueText(r->minValue) + ".." + ValueText(r->maxValue);
+  }
+  for (SmiNamedNumber* n = smiGetFirstNamedNumber(type); n; n = smiGetNextNamedNumber(n)) {
+    text += " " + std::string(n->name ? n->name : "") + "(" + ValueText(n->value) + ")";
+  }
+  return text;
+}
+
+// Whether the objects `a` and `b` of `module` are of one kind with one syntax, so that
+// either of them at their shared OID gives the same tree.
+bool SameKindAndSyntax(SmiModule* module, const std::string& a, const std::string& b) {
+  SmiNode* x = smiGetNode(module, a.c_str());
+  SmiNode* y = smiGetNode(module, b.c_str());
+  return x && y && x->nodekind == y->nodekind &&
+         SyntaxText(smiGetNodeType(x)) == SyntaxText(smiGetNodeType(y));
+}
+
 class Compile {
  public:
   Compile(std::string out, std::string source, bool force, std::string program_path,
@@ -235,6 +290,19 @@ class Compile {
       } else if (breaks == Breaks::kNothing) {
         ++warnings;
         report += FormatWarning(file, d->line, d->severity, d->message);
+      } else if (breaks == Breaks::kSecondRegistration) {
+        std::vector<std::string> names = QuotedNames(d->message);
+        if (walk && names.size() == 2 && SameKindAndSyntax(module, names[1], names[0])) {
+          ++warnings;
+          report += FormatWarning(file, d->line, d->severity,
+                                  d->message + ", which keeps it: both have one syntax");
+        } else {
+          ++errors;
+          report += FormatDiagnostic(
+              file, d->line, d->severity,
+              d->message +
+                  (walk ? ", with another syntax: the object at that OID is uncertain" : ""));
+        }
       } else if (std::string label = QuotedLabel(d->message);
                  !walk || label.empty() || uses.in_tree.count(label)) {
         // An OID, an index or an augmentation depends on it (or the module could not be

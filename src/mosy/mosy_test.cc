@@ -682,6 +682,18 @@ TEST_F(MosyRun, VendorFormsWithACertainTreeAreWarnings) {
        "KESTREL-RULE-MIB.my:10: [2] identifier `80211vRoam' begins with a digit\n",
        "krMIB enterprises.64999.11\n"
        "krCipher krMIB.1 INTEGER read-only current\n"},
+      {"a second object at one OID, of the same syntax",
+       "krFirst OBJECT-TYPE\n"
+       "    SYNTAX Integer32 (5..60) MAX-ACCESS read-write STATUS current DESCRIPTION \"k\"\n"
+       "    ::= { krMIB 1 }\n"
+       "krSecond OBJECT-TYPE\n"
+       "    SYNTAX Integer32 (5..60) MAX-ACCESS read-write STATUS current DESCRIPTION \"k\"\n"
+       "    ::= { krMIB 1 }\n",
+       "KESTREL-RULE-MIB.my:14: [1] identifier `krSecond' registers object identifier already "
+       "registered by `krFirst', which keeps it: both have one syntax (a warning here: the "
+       "module's tree is complete)\n",
+       "krMIB enterprises.64999.11\n"
+       "krFirst krMIB.1 Integer32 read-write current\n"},
   };
   for (const Case& c : cases) {
     auto r =
@@ -691,6 +703,28 @@ TEST_F(MosyRun, VendorFormsWithACertainTreeAreWarnings) {
     EXPECT_EQ(Err("KESTREL-RULE-MIB"), c.report) << c.form;
     EXPECT_EQ(Defs("KESTREL-RULE-MIB"), kDefsHead + c.defs_lines) << c.form;
   }
+}
+
+// Two objects of one module at one OID with different syntaxes: which one the OID holds
+// is uncertain, so the module fails with a reason that says so.
+TEST_F(MosyRun, SecondObjectAtAnOidWithAnotherSyntaxIsAnError) {
+  WriteFile(out() + "/KESTREL-RULE-MIB.DEFS", "stale\n");
+  auto r = Compile(
+      "KESTREL-RULE-MIB",
+      AddSource(
+          "KESTREL-RULE-MIB",
+          V2Module("KESTREL-RULE-MIB", "krMIB", 11,
+                   "krFirst OBJECT-TYPE\n"
+                   "    SYNTAX Integer32 (0..100) MAX-ACCESS read-write STATUS current\n"
+                   "    DESCRIPTION \"k\" ::= { krMIB 1 }\n"
+                   "krSecond OBJECT-TYPE\n"
+                   "    SYNTAX INTEGER { on(1), off(2) } MAX-ACCESS read-write STATUS current\n"
+                   "    DESCRIPTION \"k\" ::= { krMIB 1 }\n")));
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(Err("KESTREL-RULE-MIB"),
+            "KESTREL-RULE-MIB.my:14: [1] identifier `krSecond' registers object identifier already "
+            "registered by `krFirst', with another syntax: the object at that OID is uncertain\n");
+  EXPECT_FALSE(FileExists(out() + "/KESTREL-RULE-MIB.DEFS"));
 }
 
 TEST_F(MosyRun, UnknownLabelThatTheTreeDependsOnIsAnError) {

@@ -85,6 +85,8 @@ constexpr TagRule kTagRules[] = {
      "a line of dashes is read as comment to its end: only comment text is dropped"},
     {"enum-label-uppercase", Breaks::kNothing, "an enumeration label names a number, no OID"},
     {"label-begins-with-digit", Breaks::kNothing, "a label taken as written"},
+    {"access-read-create-smiv1", Breaks::kNothing,
+     "SMIv1 read-create taken as SMIv2's: writable, as the vendor means"},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "mosy/mosy.h"
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -178,6 +179,46 @@ bool SameKindAndSyntax(SmiModule* module, const std::string& a, const std::strin
          SyntaxText(smiGetNodeType(x)) == SyntaxText(smiGetNodeType(y));
 }
 
+bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+// The one module that a file of the search path `path` holds under `name` in other letter
+// case (EtherLike-MIB.my for ETHERLIKE-MIB), as libsmi names its files (the module name,
+// bare or with one of its extensions); "" when there is none or more than one.
+std::string ModuleByCase(const std::string& name, const std::string& path) {
+  static const char* const kExtensions[] = {"",       ".my",  ".smiv1", ".smiv2",
+                                            ".sming", ".mib", ".txt"};
+  std::set<std::string> found;
+  for (const std::string& dir : platform::SplitSearchPath(path)) {
+    std::vector<platform::DirEntry> entries;
+    if (platform::ListDirectory(dir, "*.*", &entries) != 0) continue;
+    for (const platform::DirEntry& e : entries) {
+      if (e.is_dir) continue;
+      for (const char* ext : kExtensions) {
+        if (!EndsWith(e.name, ext)) continue;
+        std::string stem = e.name.substr(0, e.name.size() - std::string(ext).size());
+        if (stem != name && EqualsIgnoringCase(stem, name)) found.insert(stem);
+      }
+    }
+  }
+  return found.size() == 1 ? *found.begin() : "";
+}
+
+// Whether libsmi holds a module named `name`, without loading it.
+bool IsLoaded(const std::string& name) {
+  for (SmiModule* m = smiGetFirstModule(); m; m = smiGetNextModule(m)) {
+    if (m->name && name == m->name) return true;
+  }
+  return false;
+}
+
 class Compile {
  public:
   Compile(std::string out, std::string source, bool force, std::string program_path,
@@ -209,6 +250,7 @@ class Compile {
     g_diagnostics = &diagnostics;
     std::vector<std::string> skipped;
     std::string path = SearchPath(source_, program_path_, &skipped);
+    search_path_ = path;
     std::fprintf(log_, "search path: %s\n", path.c_str());
     for (const std::string& d : skipped) {
       std::fprintf(log_, "left out of the search path (holds '%c'): %s\n", platform::kSearchPathSep,
@@ -440,9 +482,19 @@ class Compile {
       }
       for (const std::string& name : in_session_ ? session_->loaded.ImportsOf(src.path)
                                                  : ImportsClauseModulesOfFile(src.path)) {
-        const char* replacement = tables::ModuleReplacement(name);
-        if (!replacement || smiGetModule(name.c_str())) continue;
-        if (smiGetModule(replacement) || smiLoadModule(replacement)) renames[name] = replacement;
+        // An old name in the table, as written; else, for a module libsmi did not find,
+        // the one module of that name in other case (only then is the path listed).
+        std::string replacement;
+        if (const char* renamed = tables::ModuleReplacement(name)) {
+          if (smiGetModule(name.c_str())) continue;
+          replacement = renamed;
+        } else {
+          if (IsLoaded(name)) continue;
+          replacement = ModuleByCase(name, search_path_);
+          if (replacement.empty()) continue;
+        }
+        if (smiGetModule(replacement.c_str()) || smiLoadModule(replacement.c_str()))
+          renames[name] = replacement;
       }
       if (!renames.empty()) copies.emplace_back(src, std::move(renames));
     }
@@ -539,6 +591,7 @@ class Compile {
   bool may_join_session_ = false;
   std::vector<std::shared_ptr<FileParse>> live_files_;  // what the load in the session parsed
   std::vector<const FileParse*> fresh_files_;           // what a load into an empty session parses
+  std::string search_path_;                             // where libsmi looks for the imports
   std::string load_;  // what libsmi is asked to load: the source, or its scratch copy
   std::string scratch_dir_;
   std::vector<std::string> scratch_files_;

@@ -835,6 +835,24 @@ TEST_F(MosyRun, SyntaxErrorInAgentCapabilitiesIsReportedWithoutACrash) {
   EXPECT_FALSE(FileExists(out() + "/FUZZ-CAPS-MIB.DEFS"));
 }
 
+// A syntax error before any comment has ended: libsmi's parser read the line of the last
+// ended comment before it was ever set. Checked under valgrind, where it is installed.
+TEST_F(MosyRun, SyntaxErrorReadsNoUninitialisedParserState) {
+  const std::string valgrind = "/usr/bin/valgrind";
+  if (!std::filesystem::exists(valgrind)) GTEST_SKIP() << "valgrind is not installed";
+  const std::string source =
+      AddSource("KESTREL-BROKEN-MIB", R"mib(KESTREL-BROKEN-MIB DEFINITIONS ::= BEGIN
+IMPORTS enterprises FROM RFC1155-SMI;
+kbRoot OBJECT IDENTIFIER ::= { enterprises ] }
+END
+)mib");
+  auto r = testing_support::Run({valgrind, "-q", "--error-exitcode=99", "--leak-check=no", Mosy(),
+                                 "-o", out() + "/KESTREL-BROKEN-MIB.DEFS", source},
+                                {"SMIPATH="}, tmp());
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(r.err.find("uninitialised"), std::string::npos) << r.err;
+}
+
 TEST_F(MosyRun, OldModuleNamesAreImportedFromTheirReplacement) {
   // RFC1212 and RFC1215 are the installation's RFC-1212 and RFC-1215. The importer's own
   // renamed imports are reported; those of an imported source are renamed too, silently.

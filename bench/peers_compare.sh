@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs the tool, pysmi's mibdump and libsmi's smilint on one input folder and prints, per
 # peer, how many modules each compiles, and the modules that one accepts and the other
-# does not, each with the first reason given for it. Nothing is fetched from the network:
+# does not, each with the first reason given for it (for the tool: the first line of its
+# mib.err block that fails the module, with the class of that error, and for a 2012
+# failure the module whose .DEFS was missing). Nothing is fetched from the network:
 # mibdump reads only the input's modules, borrows from an empty local folder, and runs
 # behind a proxy address that answers nothing.
 #
@@ -64,10 +66,38 @@ tool_ok = set(re.findall(r'^(\S+) \[OK\]$', log, re.M))
 # The modules the installation holds compiled are taken from there, not from the input.
 installed = set(open(f'{s}/installed.txt').read().split()) & set(modules)
 tool_ok |= installed
+# The classes of first errors, as the vendor forms that cause them are named.
+CLASSES = [
+    (r'unknown object identifier label', 'unknown name'),
+    (r'lexically unexpected|unexpected invalid token', 'dashes or stray characters'),
+    (r'registers object identifier already registered', 'OID registered twice'),
+    (r'number .* out of|SIZE', 'number out of range, SIZE'),
+    (r'illegal keyword|DEFVAL|default value', 'macro slip (keyword, DEFVAL)'),
+    (r'failed to locate MIB module', 'import missing'),
+    (r'syntax error', 'syntax error'),
+    (r'^2012:', 'knock-on 2012'),
+]
+
+
+def first_error(name):
+    """The first line of the module's mib.err block that fails it, with its class."""
+    block = re.search(r'^\[' + re.escape(name) + r'\]\r?\n(.*?)(?:^-{10,}|\Z)', err, re.M | re.S)
+    if not block:
+        return '[NG]'
+    lines = [l.strip() for l in block.group(1).splitlines() if l.strip()]
+    for line in lines:
+        if re.search(r': \[[01]\] ', line) and '(a warning here' not in line or line.startswith('2012:'):
+            cls = next((c for pattern, c in CLASSES if re.search(pattern, line)), 'other')
+            missing = re.search(r'MIB-FILE=([^ )]+)', block.group(1))
+            if line.startswith('2012:') and missing:
+                line = f'2012: the .DEFS of {missing.group(1)} is missing'
+            return f'[{cls}] {line}'
+    return lines[0] if lines else '[NG]'
+
+
 tool_why = {}
 for name in re.findall(r'^(\S+) \[NG\]$', log, re.M):
-    block = re.search(r'^\[' + re.escape(name) + r'\]\r?\n(.*)', err, re.M)
-    tool_why[name] = block.group(1).strip() if block else '[NG]'
+    tool_why[name] = first_error(name)
 for name, missing in re.findall(r'^Undefined --> (\S+)\n(?:.*\n)*?Not Found\s+\+-> (\S+)', log,
                                 re.M):
     tool_why.setdefault(name, f'Undefined: {missing} not found')

@@ -55,12 +55,37 @@ bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-// An old or misspelled name stands for its replacement only when that is catalogued.
+namespace {
+
+// The one module of the catalogue or the installation whose name is `name` in other
+// letter case (EtherLike-MIB for ETHERLIKE-MIB), or "" when there is none or more than one.
+std::string ModuleByCase(const std::string& name) {
+  std::string found;
+  int matches = 0;
+  auto consider = [&](const std::string& candidate) {
+    if (candidate == name || candidate == found || !EqualsIgnoringCase(candidate, name)) return;
+    found = candidate;
+    ++matches;
+  };
+  for (const auto& [candidate, info] : theMibChktbl.m_mapMibInfo) consider(candidate);
+  for (const std::string& candidate : theMibChktbl.m_lstCompiledMib) consider(candidate);
+  return matches == 1 ? found : "";
+}
+
+}  // namespace
+
+// An old or misspelled name stands for its replacement only when that is catalogued; a
+// name found nowhere as written stands for the one module that has it in other case.
 void ReplaceRenamedImports(std::vector<std::string>* imports) {
   std::vector<std::string> kept;
   for (const std::string& name : *imports) {
     const char* replacement =
         theMibChktbl.m_mapMibInfo.count(name) ? nullptr : tables::ModuleReplacement(name);
+    std::string by_case;
+    if (!replacement && !theMibChktbl.m_mapMibInfo.count(name) && !IsCompiledModule(name)) {
+      by_case = ModuleByCase(name);
+      if (!by_case.empty()) replacement = by_case.c_str();
+    }
     if (replacement && IsCompiledModule(replacement)) continue;
     std::string use =
         replacement && theMibChktbl.m_mapMibInfo.count(replacement) ? replacement : name;

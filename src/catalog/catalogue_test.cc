@@ -283,6 +283,21 @@ TEST_F(CatalogueTest, OldModuleNameFoundNowhereStandsForItsReplacement) {
             (V{"RFC1213-MIB", "RFC1316-MIB", "RFC1315-MIB"}));
 }
 
+TEST_F(CatalogueTest, ImportFoundNowhereAsWrittenStandsForTheOneModuleOfThatNameInOtherCase) {
+  // ETHERLIKE-MIB is the catalogue's EtherLike-MIB and rfc-1212 the installation's RFC-1212;
+  // two-MIB matches two modules, and stays as written.
+  theMibChktbl.m_lstCompiledMib.push_back("RFC-1212");
+  WriteFile(Out("EtherLike-MIB.my"),
+            "EtherLike-MIB DEFINITIONS ::= BEGIN\nIMPORTS x FROM SNMPv2-SMI;\nEND\n");
+  WriteFile(Out("Two-MIB.my"), "Two-MIB DEFINITIONS ::= BEGIN\nIMPORTS x FROM SNMPv2-SMI;\nEND\n");
+  WriteFile(Out("TWO-MIB.my"), "TWO-MIB DEFINITIONS ::= BEGIN\nIMPORTS x FROM SNMPv2-SMI;\nEND\n");
+  WriteFile(Out("A-MIB.my"),
+            "A-MIB DEFINITIONS ::= BEGIN\nIMPORTS a FROM ETHERLIKE-MIB b FROM rfc-1212\n"
+            "c FROM two-MIB d FROM EtherLike-MIB;\nEND\n");
+  ASSERT_EQ(LoadMibInfoFromOutputDirMibFile(), 1);
+  EXPECT_EQ(theMibChktbl.m_mapMibInfo["A-MIB"].m_lstImport, (V{"EtherLike-MIB", "two-MIB"}));
+}
+
 TEST_F(CatalogueTest, TraceLinesInDebugMode) {
   WriteFile(Out("A.my"), "IMPORTS x FROM B;");
   DebugMode = 1;

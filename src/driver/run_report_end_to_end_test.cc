@@ -421,14 +421,19 @@ TEST(ReportTest, VendorBytesComeOutAsUtf8AndTheBrokenModuleIsRankedFirst) {
 TEST(ReportTest, HeldBackImportsAndHints) {
   TempDir t;
   MakeDirs(t.Sub("in"));
-  // TOP waits for MID, which waits for the misspelled Rfc1213-MIB; RFC1213-MIB is in the set.
-  // (The old names RFC-1213 and RFC1213 are taken as RFC1213-MIB without a hint.)
+  // TOP waits for MID, which waits for the misspelled RFC1213MIB; RFC1213-MIB is in the set.
+  // (The old names RFC-1213 and RFC1213 are taken as RFC1213-MIB without a hint, and so is
+  // Rfc1213-MIB, the one module of the set with that name in other case: CASE-MIB waits for
+  // nothing.)
   testing_support::WriteFile(t.Sub("in/RFC1213-MIB.my"),
                              "RFC1213-MIB DEFINITIONS ::= BEGIN\n"
                              "IMPORTS enterprises FROM RFC1155-SMI;\nEND\n");
   testing_support::WriteFile(
       t.Sub("in/MID-MIB.my"),
-      "MID-MIB DEFINITIONS ::= BEGIN\nIMPORTS ifIndex FROM Rfc1213-MIB;\nEND\n");
+      "MID-MIB DEFINITIONS ::= BEGIN\nIMPORTS ifIndex FROM RFC1213MIB;\nEND\n");
+  testing_support::WriteFile(
+      t.Sub("in/CASE-MIB.my"),
+      "CASE-MIB DEFINITIONS ::= BEGIN\nIMPORTS ifIndex FROM Rfc1213-MIB;\nEND\n");
   testing_support::WriteFile(t.Sub("in/TOP-MIB.my"),
                              "TOP-MIB DEFINITIONS ::= BEGIN\nIMPORTS x FROM MID-MIB;\nEND\n");
   // A module renamed long ago (RFC1316-MIB is now CHARACTER-MIB), under neither name here.
@@ -445,15 +450,15 @@ TEST(ReportTest, HeldBackImportsAndHints) {
   }
   EXPECT_EQ(blocked,
             (std::map<std::string, std::string>{
-                {"MID-MIB", R"([{"module":"Rfc1213-MIB","kind":"absent"}])"},
+                {"MID-MIB", R"([{"module":"RFC1213MIB","kind":"absent"}])"},
                 {"OLD-USER-MIB", R"([{"module":"RFC1316-MIB","kind":"absent"}])"},
-                {"TOP-MIB", R"([{"module":"MID-MIB","kind":"held-back","by":"Rfc1213-MIB"}])"},
+                {"TOP-MIB", R"([{"module":"MID-MIB","kind":"held-back","by":"RFC1213MIB"}])"},
             }));
   const std::string searched = R"("searched":[")" + testing_support::BinaryDir() + R"(/mibs"])";
   EXPECT_EQ(report["absent_modules"].dump(),
-            R"([{"name":"RFC1316-MIB","needed_by":1,"standard":null,"hint":"CHARACTER-MIB",)" +
+            R"([{"name":"RFC1213MIB","needed_by":1,"standard":null,"hint":"RFC1213-MIB",)" +
                 searched + "}," +
-                R"({"name":"Rfc1213-MIB","needed_by":1,"standard":null,"hint":"RFC1213-MIB",)" +
+                R"({"name":"RFC1316-MIB","needed_by":1,"standard":null,"hint":"CHARACTER-MIB",)" +
                 searched + "}]");
 }
 

@@ -200,10 +200,52 @@ int RecordFromFields(ConvertErrorInfo* info, char kind, const char* fields, ExMi
   return ok ? 1 : 0;
 }
 
-int FinishDefs(DefsFrame* frame, MibTree* tree, ConvertErrorInfo* info) {
+// The compiled module's own objects win over the rows that included files gave their OIDs
+// or their names: those rows are left out before the module's own rows go in. The
+// standard rows stay, and so does the first of the included rows among themselves.
+void LeaveOutIncludedRows(const ExMibRecord* own, MibTree* tree,
+                          const std::unordered_set<const MibTreeNode*>& standard) {
+  std::unordered_set<std::string_view> oids;
+  std::unordered_set<std::string_view> names;
+  for (const ExMibRecord* r = own; r != nullptr; r = r->next) {
+    oids.insert(r->oid);
+    names.insert(r->mib);
+  }
+  auto clashes = [&](const MibTreeNode* n) {
+    return !standard.contains(n) && (oids.contains(n->dot) || names.contains(n->mib));
+  };
+  bool any = false;
+  for (const MibTreeNode* n = tree->head; n != nullptr && !any; n = n->next) any = clashes(n);
+  if (!any) return;
+  // The index points into the nodes that go.
+  tree->index.Clear();
+  for (MibTreeNode** link = &tree->head; *link != nullptr;) {
+    MibTreeNode* n = *link;
+    if (clashes(n)) {
+      *link = n->next;
+      delete n;
+    } else {
+      link = &n->next;
+    }
+  }
+  tree->index.Build(tree->head);
+}
+
+// `standard`, for the compiled module's own file only: the standard rows of the tree.
+int FinishDefs(DefsFrame* frame, MibTree* tree, ConvertErrorInfo* info,
+               const std::unordered_set<const MibTreeNode*>* standard) {
   if (!SnmpExMibMakeOid(info, *tree, frame->records)) {
     LogError("LoadDef,SnmpExMibMakeOid error");
     return 0;
+  }
+  if (standard != nullptr) {
+    try {
+      LeaveOutIncludedRows(frame->records, tree, *standard);
+    } catch (const std::bad_alloc&) {
+      LogError("LoadDef,LeaveOutIncludedRows error");
+      SetConvertError(info, 2003, 0, 812, nullptr);
+      return 0;
+    }
   }
   for (const ExMibRecord* r = frame->records; r != nullptr; r = r->next) {
     if (!SnmpExtentionMibLoad(tree, *r, info)) {
@@ -583,8 +625,10 @@ int LoadDef(const char* path, MibTree* tree, ConvertErrorInfo* info, char* load_
     SetConvertError(info, 2010, 0, 274, nullptr);
     return 0;
   }
+  std::unordered_set<const MibTreeNode*> standard;
   try {
     tree->index.Build(tree->head);
+    for (const MibTreeNode* n = tree->head; n != nullptr; n = n->next) standard.insert(n);
   } catch (const std::bad_alloc&) {
     SetConvertError(info, 2003, 0, 812, nullptr);
     return 0;
@@ -622,7 +666,8 @@ int LoadDef(const char* path, MibTree* tree, ConvertErrorInfo* info, char* load_
     return AddSnmpType(new_name.c_str(), base_name.c_str(), info) ? kGoOn : kFailedHere;
   };
   auto end_of_file = [&](DefsFrame& f) {
-    if (!FinishDefs(&f, tree, info)) return kFailedHere;
+    // The file at the bottom of the stack is the compiled module's own.
+    if (!FinishDefs(&f, tree, info, stack.size() == 1 ? &standard : nullptr)) return kFailedHere;
     // Kept only once the file has loaded whole (a reading that fails is not repeated), and
     // while its items' offsets fit their 32 bits.
     if (f.recording && f.recording->fields.size() <= UINT32_MAX) {

@@ -196,6 +196,45 @@ TEST_F(ConvertTest, AnOidAlreadyInTheTreeAddsNoLine) {
   for (const Case& c : cases) EXPECT_EQ(Convert(c.defs), c.expected) << c.what;
 }
 
+// The compiled module's own objects win over an included file's rows with their OID or
+// their name: the own row is written, the included one left out. The standard rows stay,
+// and among included files the first still wins.
+TEST_F(ConvertTest, OwnObjectsWinOverIncludedRowsWithTheirOidOrName) {
+  WriteFile(WorkPath() + platform::kPathSepStr + "OLD-MIB.DEFS",
+            "oldRoot enterprises.7\n"
+            "oldValue oldRoot.1 Counter read-only mandatory\n"
+            "sharedName oldRoot.2\n"
+            "oldKept oldRoot.3\n");
+  WriteFile(WorkPath() + platform::kPathSepStr + "OTHER-MIB.DEFS", "otherRoot enterprises.7\n");
+  struct Case {
+    const char* what;
+    const char* defs;
+    std::string expected;
+  } cases[] = {
+      {"the OID of an included row",
+       "-- include OLD-MIB\nnewValue oldRoot.1 Counter read-write mandatory\n",
+       StdWith("joint-iso-ccitt",
+               "\"oldRoot\", \"1.3.6.1.4.1.7\", \"n\", \"n\"\r\n"
+               "\"newValue\", \"1.3.6.1.4.1.7.1\", \"c\", \"w\"\r\n"
+               "\"sharedName\", \"1.3.6.1.4.1.7.2\", \"n\", \"n\"\r\n"
+               "\"oldKept\", \"1.3.6.1.4.1.7.3\", \"n\", \"n\"\r\n")},
+      {"the name of an included row, at another OID", "-- include OLD-MIB\nsharedName oldRoot.9\n",
+       StdWith("joint-iso-ccitt",
+               "\"oldRoot\", \"1.3.6.1.4.1.7\", \"n\", \"n\"\r\n"
+               "\"oldValue\", \"1.3.6.1.4.1.7.1\", \"c\", \"r\"\r\n"
+               "\"oldKept\", \"1.3.6.1.4.1.7.3\", \"n\", \"n\"\r\n"
+               "\"sharedName\", \"1.3.6.1.4.1.7.9\", \"n\", \"n\"\r\n")},
+      {"a standard row stays, and the first included file wins over the second",
+       "-- include OLD-MIB\n-- include OTHER-MIB\nmyDescr system.1\n",
+       StdWith("joint-iso-ccitt",
+               "\"oldRoot\", \"1.3.6.1.4.1.7\", \"n\", \"n\"\r\n"
+               "\"oldValue\", \"1.3.6.1.4.1.7.1\", \"c\", \"r\"\r\n"
+               "\"sharedName\", \"1.3.6.1.4.1.7.2\", \"n\", \"n\"\r\n"
+               "\"oldKept\", \"1.3.6.1.4.1.7.3\", \"n\", \"n\"\r\n")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Convert(c.defs), c.expected) << c.what;
+}
+
 TEST_F(ConvertTest, TypeLinesWithTwoAndThreeFields) {
   std::string defs =
       "%tc TwoOnly Counter\n"

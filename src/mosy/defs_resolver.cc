@@ -39,7 +39,10 @@ std::string OidText(const SmiNode* n) {
 }  // namespace
 
 DefsResolver::DefsResolver(std::vector<std::string> dirs) : dirs_(std::move(dirs)) {
-  for (const tables::StandardRow& row : tables::kStandardTree) Insert(row.name, row.oid);
+  for (const tables::StandardRow& row : tables::kStandardTree) {
+    Insert(row.name, row.oid);
+    standard_oids_.insert(row.oid);
+  }
   for (const char* t : tables::kConverterTypeNames) types_.insert(t);
 }
 
@@ -102,6 +105,22 @@ bool DefsResolver::Load(const std::string& module, std::map<std::string, std::st
   };
   for (const std::string& name : order) {
     if (!resolve(name, 0)) return false;
+  }
+  if (own) {
+    // The converted module's own records win over the included rows with their OIDs or
+    // names; the standard rows stay.
+    std::set<std::string> own_oids;
+    for (const auto& [name, oid] : oids) own_oids.insert(oid);
+    for (auto it = by_oid_.begin(); it != by_oid_.end();) {
+      if (!standard_oids_.count(it->first) &&
+          (own_oids.count(it->first) || oids.count(it->second))) {
+        by_name_[it->second].erase(it->first);
+        if (by_name_[it->second].empty()) by_name_.erase(it->second);
+        it = by_oid_.erase(it);
+      } else {
+        ++it;
+      }
+    }
   }
   for (const std::string& name : order) Insert(name, oids[name]);
   if (own) *own = oids;

@@ -12,7 +12,8 @@
 namespace testing_support {
 
 // One conversion's view of the tree: the standard rows, then each loaded module's includes
-// and records; an OID already present is dropped.
+// and records; an OID already present is dropped, except that the converted module's own
+// records replace the included rows with their OIDs or names.
 class DefsResolver {
  public:
   // The .DEFS files are looked up in `dirs` in that order, under the module's name as
@@ -37,6 +38,7 @@ class DefsResolver {
   std::set<std::string> types_;
   std::map<std::string, std::string> by_oid_;
   std::map<std::string, std::set<std::string>> by_name_;
+  std::set<std::string> standard_oids_;
   std::string failure_;
 };
 

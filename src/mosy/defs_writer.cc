@@ -451,14 +451,17 @@ UnknownLabelUses FindUnknownLabelUses(SmiModule* module, const std::vector<std::
           if (object && object->name && IsPlaceholder(object)) uses.members.insert(object->name);
         }
         break;
-      default:
-        // An INDEX or AUGMENTS naming it: the row's instances depend on it.
-        AddPlaceholderElements(n, &uses.in_tree);
+      default: {
+        // An INDEX or AUGMENTS naming it: the row's instances depend on it, its OID only
+        // when the row's own OID does (and then the row's parent is unknown too).
+        std::set<std::string>* index_uses = unknown.empty() ? &uses.index_only : &uses.in_tree;
+        AddPlaceholderElements(n, index_uses);
         if (SmiNode* related = smiGetRelatedNode(n);
             related && related->name && IsPlaceholder(related)) {
-          uses.in_tree.insert(related->name);
+          index_uses->insert(related->name);
         }
         break;
+      }
     }
   }
   return uses;

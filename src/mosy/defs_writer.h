@@ -58,9 +58,12 @@ DefsResult WriteDefs(SmiModule* module, const std::set<std::string>& broken_path
 
 // Where a module uses labels that it never defines (libsmi's placeholders).
 struct UnknownLabelUses {
-  // Those an OID, an INDEX or an AUGMENTS of the module depends on: the tree is
-  // incomplete without them.
+  // Those an OID of the module depends on, or an INDEX or AUGMENTS of a row whose own
+  // OID does: the tree is incomplete without them.
   std::set<std::string> in_tree;
+  // Those named by the INDEX or AUGMENTS of a row whose own OID is known: the row and
+  // its columns keep their OIDs, only what its instances are indexed by is unknown.
+  std::set<std::string> index_only;
   // Those listed as members: of an OBJECT-GROUP or NOTIFICATION-GROUP, of a
   // NOTIFICATION-TYPE's OBJECTS (a TRAP-TYPE's VARIABLES), of a MODULE-COMPLIANCE or
   // AGENT-CAPABILITIES clause.

@@ -19,6 +19,8 @@ constexpr TagRule kTagRules[] = {
     {"module-not-found", Breaks::kModule, "an imported module is missing: its symbols are unknown"},
     {"object-identifier-unknown", Breaks::kUnknownLabel,
      "a label never defined: an error only when an OID depends on it"},
+    {"oid-registered", Breaks::kSecondRegistration,
+     "an OID registered twice: the first object keeps it when both are alike"},
     {"last-subid-zero", Breaks::kNothing, "a zero sub-identifier is still an OID"},
     {"keyword-illegal-in-mib", Breaks::kNothing,
      "an SPPI construct (Unsigned64 and the like) in a MIB is parsed all the same"},
@@ -75,6 +77,16 @@ constexpr TagRule kTagRules[] = {
     {"variation-defval", Breaks::kNothing, "AGENT-CAPABILITIES variation"},
     {"variation-syntax", Breaks::kNothing, "AGENT-CAPABILITIES variation"},
     {"variation-writesyntax", Breaks::kNothing, "AGENT-CAPABILITIES variation"},
+    // Vendor forms that our libsmi patches read as the vendor means them (vendor_*.patch).
+    {"defval-keyword", Breaks::kNothing,
+     "DEFVAL { TRUE } or { FALSE } is read as the label true or false: a default only"},
+    {"trailing-comma", Breaks::kNothing, "a comma that ends a list separates nothing"},
+    {"comment-dashes-unpaired", Breaks::kNothing,
+     "a line of dashes is read as comment to its end: only comment text is dropped"},
+    {"enum-label-uppercase", Breaks::kNothing, "an enumeration label names a number, no OID"},
+    {"label-begins-with-digit", Breaks::kNothing, "a label taken as written"},
+    {"access-read-create-smiv1", Breaks::kNothing,
+     "SMIv1 read-create taken as SMIv2's: writable, as the vendor means"},
 };
 
 }  // namespace

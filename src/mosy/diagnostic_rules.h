@@ -15,6 +15,11 @@ enum class Breaks {
   // notification or compliance clause, an error when an OID hangs below it. The module's
   // nodes are safe to walk to find out.
   kUnknownLabel,
+  // A second object at an OID that an object of the module registered before: whole when
+  // both have the same kind and syntax (the first keeps the OID, as in the .MIB), an
+  // error when they differ, since the object at that OID is then uncertain. Needs the
+  // module's nodes, as kUnknownLabel does.
+  kSecondRegistration,
   // The tree is incomplete or wrong, or libsmi's node list may be unsafe to walk (a
   // parse that stopped early): an error, no .DEFS.
   kModule,

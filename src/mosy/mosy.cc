@@ -1,5 +1,6 @@
 #include "mosy/mosy.h"
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -123,6 +124,101 @@ std::string QuotedLabel(const std::string& message) {
   return message.substr(open + 1, close - open - 1);
 }
 
+// The names quoted in a libsmi message, in order ("`a' ... `b'").
+std::vector<std::string> QuotedNames(const std::string& message) {
+  std::vector<std::string> names;
+  for (std::size_t open = message.find('`'); open != std::string::npos;
+       open = message.find('`', open + 1)) {
+    std::size_t close = message.find('\'', open + 1);
+    if (close == std::string::npos) break;
+    names.push_back(message.substr(open + 1, close - open - 1));
+    open = close;
+  }
+  return names;
+}
+
+std::string ValueText(const SmiValue& v) {
+  switch (v.basetype) {
+    case SMI_BASETYPE_INTEGER32:
+      return std::to_string(v.value.integer32);
+    case SMI_BASETYPE_UNSIGNED32:
+      return std::to_string(v.value.unsigned32);
+    case SMI_BASETYPE_INTEGER64:
+      return std::to_string(v.value.integer64);
+    case SMI_BASETYPE_UNSIGNED64:
+      return std::to_string(v.value.unsigned64);
+    default:
+      return "?";
+  }
+}
+
+// A type as its syntax reads: a named type by its module and name, an unnamed one (a
+// restriction written in the object) by the type it restricts, its ranges and labels.
+std::string SyntaxText(SmiType* type) {
+  if (!type) return "";
+  if (type->name) {
+    SmiModule* m = smiGetTypeModule(type);
+    return std::string(m && m->name ? m->name : "") + "." + type->name;
+  }
+  std::string text = SyntaxText(smiGetParentType(type)) + "/" + std::to_string(type->basetype);
+  for (SmiRange* r = smiGetFirstRange(type); r; r = smiGetNextRange(r)) {
+    text += " " + ValueText(r->minValue) + ".." + ValueText(r->maxValue);
+  }
+  for (SmiNamedNumber* n = smiGetFirstNamedNumber(type); n; n = smiGetNextNamedNumber(n)) {
+    text += " " + std::string(n->name ? n->name : "") + "(" + ValueText(n->value) + ")";
+  }
+  return text;
+}
+
+// Whether the objects `a` and `b` of `module` are of one kind with one syntax, so that
+// either of them at their shared OID gives the same tree.
+bool SameKindAndSyntax(SmiModule* module, const std::string& a, const std::string& b) {
+  SmiNode* x = smiGetNode(module, a.c_str());
+  SmiNode* y = smiGetNode(module, b.c_str());
+  return x && y && x->nodekind == y->nodekind &&
+         SyntaxText(smiGetNodeType(x)) == SyntaxText(smiGetNodeType(y));
+}
+
+bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+// The one module that a file of the search path `path` holds under `name` in other letter
+// case (EtherLike-MIB.my for ETHERLIKE-MIB), as libsmi names its files (the module name,
+// bare or with one of its extensions); "" when there is none or more than one.
+std::string ModuleByCase(const std::string& name, const std::string& path) {
+  static const char* const kExtensions[] = {"",       ".my",  ".smiv1", ".smiv2",
+                                            ".sming", ".mib", ".txt"};
+  std::set<std::string> found;
+  for (const std::string& dir : platform::SplitSearchPath(path)) {
+    std::vector<platform::DirEntry> entries;
+    if (platform::ListDirectory(dir, "*.*", &entries) != 0) continue;
+    for (const platform::DirEntry& e : entries) {
+      if (e.is_dir) continue;
+      for (const char* ext : kExtensions) {
+        if (!EndsWith(e.name, ext)) continue;
+        std::string stem = e.name.substr(0, e.name.size() - std::string(ext).size());
+        if (stem != name && EqualsIgnoringCase(stem, name)) found.insert(stem);
+      }
+    }
+  }
+  return found.size() == 1 ? *found.begin() : "";
+}
+
+// Whether libsmi holds a module named `name`, without loading it.
+bool IsLoaded(const std::string& name) {
+  for (SmiModule* m = smiGetFirstModule(); m; m = smiGetNextModule(m)) {
+    if (m->name && name == m->name) return true;
+  }
+  return false;
+}
+
 class Compile {
  public:
   Compile(std::string out, std::string source, bool force, std::string program_path,
@@ -154,6 +250,7 @@ class Compile {
     g_diagnostics = &diagnostics;
     std::vector<std::string> skipped;
     std::string path = SearchPath(source_, program_path_, &skipped);
+    search_path_ = path;
     std::fprintf(log_, "search path: %s\n", path.c_str());
     for (const std::string& d : skipped) {
       std::fprintf(log_, "left out of the search path (holds '%c'): %s\n", platform::kSearchPathSep,
@@ -235,6 +332,19 @@ class Compile {
       } else if (breaks == Breaks::kNothing) {
         ++warnings;
         report += FormatWarning(file, d->line, d->severity, d->message);
+      } else if (breaks == Breaks::kSecondRegistration) {
+        std::vector<std::string> names = QuotedNames(d->message);
+        if (walk && names.size() == 2 && SameKindAndSyntax(module, names[1], names[0])) {
+          ++warnings;
+          report += FormatWarning(file, d->line, d->severity,
+                                  d->message + ", which keeps it: both have one syntax");
+        } else {
+          ++errors;
+          report += FormatDiagnostic(
+              file, d->line, d->severity,
+              d->message +
+                  (walk ? ", with another syntax: the object at that OID is uncertain" : ""));
+        }
       } else if (std::string label = QuotedLabel(d->message);
                  !walk || label.empty() || uses.in_tree.count(label)) {
         // An OID, an index or an augmentation depends on it (or the module could not be
@@ -244,10 +354,11 @@ class Compile {
       } else {
         // Every OID stays as it is.
         ++warnings;
-        report +=
-            FormatWarning(file, d->line, d->severity,
-                          d->message + (uses.members.count(label) ? ", only listed as a member"
-                                                                  : ", no OID depends on it"));
+        const char* use = uses.index_only.count(label)
+                              ? ", only in the INDEX or AUGMENTS of a row whose OID is known"
+                          : uses.members.count(label) ? ", only listed as a member"
+                                                      : ", no OID depends on it";
+        report += FormatWarning(file, d->line, d->severity, d->message + use);
       }
     }
     if (!module) {
@@ -371,9 +482,19 @@ class Compile {
       }
       for (const std::string& name : in_session_ ? session_->loaded.ImportsOf(src.path)
                                                  : ImportsClauseModulesOfFile(src.path)) {
-        const char* replacement = tables::ModuleReplacement(name);
-        if (!replacement || smiGetModule(name.c_str())) continue;
-        if (smiGetModule(replacement) || smiLoadModule(replacement)) renames[name] = replacement;
+        // An old name in the table, as written; else, for a module libsmi did not find,
+        // the one module of that name in other case (only then is the path listed).
+        std::string replacement;
+        if (const char* renamed = tables::ModuleReplacement(name)) {
+          if (smiGetModule(name.c_str())) continue;
+          replacement = renamed;
+        } else {
+          if (IsLoaded(name)) continue;
+          replacement = ModuleByCase(name, search_path_);
+          if (replacement.empty()) continue;
+        }
+        if (smiGetModule(replacement.c_str()) || smiLoadModule(replacement.c_str()))
+          renames[name] = replacement;
       }
       if (!renames.empty()) copies.emplace_back(src, std::move(renames));
     }
@@ -470,6 +591,7 @@ class Compile {
   bool may_join_session_ = false;
   std::vector<std::shared_ptr<FileParse>> live_files_;  // what the load in the session parsed
   std::vector<const FileParse*> fresh_files_;           // what a load into an empty session parses
+  std::string search_path_;                             // where libsmi looks for the imports
   std::string load_;  // what libsmi is asked to load: the source, or its scratch copy
   std::string scratch_dir_;
   std::vector<std::string> scratch_files_;

@@ -35,6 +35,11 @@ constexpr Rename kRenames[] = {
     {"RFC1398-MIB", "EtherLike-MIB"},        // RFC 1643
     {"RFC1406-MIB", "DS1-MIB"},              // RFC 2495
     {"RFC1407-MIB", "DS3-MIB"},              // RFC 2496
+    // An RFC's number taken for the name of the module it defines under another name.
+    {"RFC1493-MIB", "BRIDGE-MIB"},     // RFC 1493
+    {"RFC1573-MIB", "IF-MIB"},         // RFC 1573
+    {"RFC1643-MIB", "EtherLike-MIB"},  // RFC 1643
+    {"RFC1757-MIB", "RMON-MIB"},       // RFC 1757
 };
 
 }  // namespace

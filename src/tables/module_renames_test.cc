@@ -17,6 +17,8 @@ TEST(ModuleRenames, OldAndMisspelledNamesHaveTheirReplacement) {
       {"RFC1215", "RFC-1215"},
       {"RFC1315-MIB", "FRAME-RELAY-DTE-MIB"},
       {"RFC1316-MIB", "CHARACTER-MIB"},
+      {"RFC1493-MIB", "BRIDGE-MIB"},
+      {"RFC1643-MIB", "EtherLike-MIB"},
       // The right names, other spellings and other cases have none.
       {"RFC1213-MIB", nullptr},
       {"rfc1213", nullptr},

@@ -9,6 +9,18 @@
 
 #include "testing/test_support.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kBuiltWithAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kBuiltWithAddressSanitizer = true;
+#else
+constexpr bool kBuiltWithAddressSanitizer = false;
+#endif
+#else
+constexpr bool kBuiltWithAddressSanitizer = false;
+#endif
+
 namespace {
 
 using testing_support::FileExists;
@@ -840,6 +852,9 @@ TEST_F(MosyRun, SyntaxErrorInAgentCapabilitiesIsReportedWithoutACrash) {
 TEST_F(MosyRun, SyntaxErrorReadsNoUninitialisedParserState) {
   const std::string valgrind = "/usr/bin/valgrind";
   if (!std::filesystem::exists(valgrind)) GTEST_SKIP() << "valgrind is not installed";
+  if (kBuiltWithAddressSanitizer) {
+    GTEST_SKIP() << "valgrind cannot run a program built with AddressSanitizer";
+  }
   const std::string source =
       AddSource("KESTREL-BROKEN-MIB", R"mib(KESTREL-BROKEN-MIB DEFINITIONS ::= BEGIN
 IMPORTS enterprises FROM RFC1155-SMI;

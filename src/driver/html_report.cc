@@ -38,7 +38,8 @@ const char kStyle[] =
     "text-align:left;vertical-align:top}th{background:#f3f3f3}"
     ".ok{color:#176c2c}.ok-with-warnings{color:#8a6100}.ng{color:#b3261e}"
     ".undefined{color:#6b3fa0}.not-compiled{color:#555}"
-    "table.counts{width:auto}dl.run{display:grid;grid-template-columns:max-content auto;gap:2px 12px}dt{font-weight:600}"
+    "table.counts{width:auto}dl.run{display:grid;grid-template-columns:max-content auto;gap:2px "
+    "12px}dt{font-weight:600}"
     "dd{margin:0}.counts td{text-align:right}pre{background:#f6f6f6;padding:4px 8px;"
     "overflow-x:auto;margin:4px 0}pre b{background:#ffe3e0}details{margin:4px 0}"
     "summary{cursor:pointer}.n{font-variant-numeric:tabular-nums;display:inline-block;"
@@ -101,11 +102,9 @@ std::string FirstDiagnostic(const json& module) {
   return "";
 }
 
-std::string Cut(const std::string& text, std::size_t width) {
-  if (text.size() <= width) return text;
-  std::size_t end = width;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end) + "\xE2\x80\xA6";
+std::string CutWithEllipsis(const std::string& text, std::size_t width) {
+  const std::string cut = platform::CutUtf8(text, width);
+  return cut.size() < text.size() ? cut + "\xE2\x80\xA6" : cut;
 }
 
 // One bar a compile level: its modules by status.
@@ -232,8 +231,8 @@ std::string RenderHtmlReport(const json& report, const std::vector<RootCause>& c
   for (const RootCause& c : causes) {
     // The first is open: it is what to look at first.
     h += std::string("<details class=\"cause\"") + (&c == &causes.front() ? " open" : "") +
-         "><summary><span class=\"n\">" + std::to_string(c.holds_back) +
-         "</span><strong>" + E(c.module) + "</strong> <span class=\"" +
+         "><summary><span class=\"n\">" + std::to_string(c.holds_back) + "</span><strong>" +
+         E(c.module) + "</strong> <span class=\"" +
          (c.kind == "compile-error" ? "ng" : "undefined") + "\">" + E(c.kind) +
          "</span>: " + E(c.first_error) + "</summary>\n";
     if (c.kind == "compile-error") {
@@ -305,7 +304,7 @@ std::string RenderHtmlReport(const json& report, const std::vector<RootCause>& c
     h += "<tr data-name=\"" + E(lower) + "\" data-status=\"" + E(status) + "\"><td>" + E(name) +
          "</td><td>" + E(S(m["level"])) + "</td><td class=\"" + E(status) + "\">" + E(status) +
          "</td><td>" + E(S(m.value("source", json("input")))) + "</td><td>" +
-         E(Cut(FirstDiagnostic(m), kDiagnosticWidth)) + "</td></tr>\n";
+         E(CutWithEllipsis(FirstDiagnostic(m), kDiagnosticWidth)) + "</td></tr>\n";
   }
   h += "</tbody></table>\n</section>\n";
 

@@ -192,6 +192,7 @@ int RunMain(int argc, const char* const* argv) {
   std::unique_ptr<RunReport> report;
   std::string rejected;
   std::vector<std::string> libraries;
+  std::vector<LibraryModule> taken;  // modules taken from the libraries
   // What the run is doing, for the one line that an unexpected failure prints.
   UiText step = UiText::kStepCommandLine;
   try {
@@ -217,14 +218,14 @@ int RunMain(int argc, const char* const* argv) {
       step = UiText::kStepRegularize;
       if (LoadCompiledMib() && RegularizesMibFile(report.get()) &&
           (step = UiText::kStepCatalogue, LoadMibInfoFromOutputDirMibFile()) &&
-          TakeLibraryModules(libraries, report->ModulesWritten(), CompileScratchDir(),
-                             report->LibraryModules(libraries))) {
+          TakeLibraryModules(libraries, report->ModulesWritten(), CompileScratchDir(), &taken)) {
         step = UiText::kStepCompile;
         LetCompilersSearchLibraries(compiler_libraries);
         GetCompileOrderArray(&working, &order);
         CreateCompileOrderFile(order, working, report.get());
       }
       step = UiText::kStepReport;
+      report->SetLibraries(std::move(libraries), std::move(taken));
       report->Finish(order, working);
     }
   } catch (const std::exception& e) {

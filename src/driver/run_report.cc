@@ -77,14 +77,6 @@ std::string Elapsed(double seconds) {
   return StrFormat("%d:%02d", whole / 60, whole % 60);
 }
 
-// The text cut to `width` bytes, never inside a UTF-8 character.
-std::string CutToWidth(const std::string& text, std::size_t width) {
-  if (text.size() <= width) return text;
-  std::size_t end = width;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end);
-}
-
 std::string ModuleOfMyFile(const std::string& file_name) {
   return file_name.substr(0, file_name.size() - 3);
 }
@@ -248,7 +240,7 @@ double RunReport::Seconds() const {
 void RunReport::Draw(const std::string& text) {
   if (!progress_) return;
   // Carriage return, the text, and "erase to the end of the line" over the last drawing.
-  std::fprintf(stderr, "\r%s\033[K", CutToWidth(text, 79).c_str());
+  std::fprintf(stderr, "\r%s\033[K", platform::CutUtf8(text, 79).c_str());
   std::fflush(stderr);
   drawn_ = true;
 }
@@ -304,9 +296,9 @@ std::set<std::string> RunReport::ModulesWritten() const {
   return modules;
 }
 
-std::vector<LibraryModule>* RunReport::LibraryModules(const std::vector<std::string>& libraries) {
-  libraries_ = libraries;
-  return &library_modules_;
+void RunReport::SetLibraries(std::vector<std::string> libraries, std::vector<LibraryModule> taken) {
+  libraries_ = std::move(libraries);
+  library_modules_ = std::move(taken);
 }
 
 void RunReport::Finish(const CompileOrderArray& order, const WorkingMap& left_over) {

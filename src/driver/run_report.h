@@ -68,9 +68,8 @@ class RunReport : public RegularizeObserver, public CompileObserver, public Prog
 
   // The modules that the input's files gave this run (the .my files written for them).
   std::set<std::string> ModulesWritten() const;
-  // Where the run keeps the modules taken from `libraries` (searched in that order), for
-  // the report.
-  std::vector<LibraryModule>* LibraryModules(const std::vector<std::string>& libraries);
+  // The library directories the run searched, in order, and the modules it took from them.
+  void SetLibraries(std::vector<std::string> libraries, std::vector<LibraryModule> taken);
 
   // After the run's steps: takes the levels and the modules left over, says so on standard
   // error when the input directory held no MIB file, and writes mib-report.json (a write

@@ -98,6 +98,8 @@ std::string Windows1252ToUtf8(const std::string& text);
 // stay whole) and Windows-1252 elsewhere (byte by byte, as Windows1252ToUtf8). A byte
 // without a mapping becomes U+FFFD.
 std::string ToUtf8(const std::string& text);
+// `text` cut to at most `width` bytes, never inside a UTF-8 character.
+std::string CutUtf8(const std::string& text, std::size_t width);
 
 // Appends the whole content of the file at `path` to `text`. 0, or the error number.
 int ReadWholeFile(const std::string& path, std::string* text);

@@ -129,6 +129,13 @@ std::string Windows1252ToUtf8(const std::string& text) {
   return out;
 }
 
+std::string CutUtf8(const std::string& text, std::size_t width) {
+  if (text.size() <= width) return text;
+  std::size_t end = width;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
 std::vector<std::string> SplitSearchPath(const std::string& path) {
   std::vector<std::string> dirs;
   std::size_t start = 0;

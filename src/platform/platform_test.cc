@@ -47,6 +47,13 @@ TEST(FullPathTest, FoldsLexically) {
   EXPECT_FALSE(platform::FullPath("/" + std::string(platform::MaxPathLength() + 1, 'a'), &out));
 }
 
+TEST(Utf8Test, CutNeverInsideACharacter) {
+  EXPECT_EQ(platform::CutUtf8("abc", 5), "abc");
+  EXPECT_EQ(platform::CutUtf8("abcdef", 3), "abc");
+  EXPECT_EQ(platform::CutUtf8("ab\xE6\x97\xA5", 4), "ab");  // not into the 3-byte character
+  EXPECT_EQ(platform::CutUtf8("ab\xE6\x97\xA5", 5), "ab\xE6\x97\xA5");
+}
+
 TEST(SearchPathTest, SplitOnThePlatformSeparatorWithoutEmptyEntries) {
   using Dirs = std::vector<std::string>;
   const std::string sep(1, platform::kSearchPathSep);

@@ -14,9 +14,9 @@ struct UiTextEntry {
 constexpr UiTextEntry kTexts[] = {
     {UiText::kHelpUsage,
      "usage: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-l LibDir]... [-j N] "
-     "[-nowait] [-noserver] [-d] [--summary]",
+     "[-nowait] [-noserver] [-rebuild] [-d] [--summary]",
      "使い方: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-l LibDir]... [-j N] "
-     "[-nowait] [-noserver] [-d] [--summary]"},
+     "[-nowait] [-noserver] [-rebuild] [-d] [--summary]"},
     {UiText::kHelpInput, "  InputMibDir       directory of the MIB source files (only read)",
      "  InputMibDir       MIBソースファイルのディレクトリ(読み込みのみ)"},
     {UiText::kHelpOutput,
@@ -44,6 +44,11 @@ constexpr UiTextEntry kTexts[] = {
      "compiler keeps the modules it has read)",
      "  -noserver         モジュールごとに別のコンパイラプロセスでコンパイルする"
      "(省略時は一つのコンパイラが読み込んだモジュールを保持する)"},
+    {UiText::kHelpRebuild,
+     "  -rebuild          compile every module again (default: keep the results of modules "
+     "whose inputs did not change since the last run, as recorded in WorkDir/mib.state)",
+     "  -rebuild          すべてのモジュールを再コンパイルする(省略時は前回の実行から入力が"
+     "変わっていないモジュールの結果を WorkDir/mib.state の記録に従って再利用する)"},
     {UiText::kHelpDebug, "  -d                trace every step on standard output",
      "  -d                各処理のトレースを標準出力に表示する"},
     {UiText::kHelpSummary,
@@ -94,9 +99,9 @@ constexpr UiTextEntry kTexts[] = {
     // After the one line that says what is wrong with the command line.
     {UiText::kUsage,
      "usage: InputMibDir [-o OutputMibDir] [-w WorkDir] [-l LibDir]... [-j N] [-nowait] "
-     "[-noserver] [-d] [--summary]",
+     "[-noserver] [-rebuild] [-d] [--summary]",
      "使い方: InputMibDir [-o OutputMibDir] [-w WorkDir] [-l LibDir]... [-j N] [-nowait] "
-     "[-noserver] [-d] [--summary]"},
+     "[-noserver] [-rebuild] [-d] [--summary]"},
     // %s: the directory (the same for the next three).
     {UiText::kInputDirMissing, "Input directory doesn't exist. ( directory = %s )",
      "入力ディレクトリが存在しません。( directory = %s )"},
@@ -200,7 +205,8 @@ constexpr UiTextEntry kTexts[] = {
     // %d: the compile level.
     {UiText::kHtmlLevel, "level %d", "レベル %d"},
     {UiText::kHtmlFixFirst, "What to fix first", "最初に直すもの"},
-    {UiText::kHtmlNothingToFix, "Every module compiled.", "すべてのモジュールがコンパイルされました。"},
+    {UiText::kHtmlNothingToFix, "Every module compiled.",
+     "すべてのモジュールがコンパイルされました。"},
     // %d: modules held back.
     {UiText::kHtmlHoldsBack, "holds back %d", "%d 件を止めています"},
     {UiText::kHtmlHeldBackModules, "Modules held back", "止められているモジュール"},

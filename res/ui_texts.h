@@ -15,6 +15,7 @@ enum class UiText {
   kHelpJobs,
   kHelpNoWait,
   kHelpNoServer,
+  kHelpRebuild,
   kHelpDebug,
   kHelpSummary,
   kHelpHelp,

@@ -52,12 +52,13 @@ int ParseJobs(const char* text) {
 }  // namespace
 
 int ParseCommandLine(int argc, const char* const* argv, std::string* reason,
-                     std::vector<std::string>* library_dirs) {
+                     CommandLineOptions* options) {
   Awaited awaited = Awaited::kNone;
   const char* awaiting = "";  // the option whose value is awaited
   bool input_seen = false;
   std::string input, output, work;
   std::vector<std::string> libraries;
+  bool rebuild = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (IsOption(arg)) {
@@ -71,6 +72,8 @@ int ParseCommandLine(int argc, const char* const* argv, std::string* reason,
         NoWait = 1;
       } else if (EqualsIgnoreCase(opt, "noserver")) {
         NoCompileServer = 1;
+      } else if (EqualsIgnoreCase(opt, "rebuild")) {
+        rebuild = true;
       } else if (EqualsIgnoreCase(opt, "o")) {
         awaited = Awaited::kOutput;
         awaiting = arg;
@@ -161,7 +164,10 @@ int ParseCommandLine(int argc, const char* const* argv, std::string* reason,
     }
     full_libraries.push_back(std::move(full));
   }
-  if (library_dirs != nullptr) *library_dirs = std::move(full_libraries);
+  if (options != nullptr) {
+    options->library_dirs = std::move(full_libraries);
+    options->rebuild = rebuild;
+  }
   return 1;
 }
 

@@ -5,11 +5,16 @@
 #include <string>
 #include <vector>
 
+// What the command line asks of the run beyond the directories and the flags.
+struct CommandLineOptions {
+  std::vector<std::string> library_dirs;  // full paths of the -l directories, in order
+  bool rebuild = false;                   // -rebuild: compile every module again
+};
 // 1 when the command line is valid; fills InputMibDir, OutputMibDir, WorkDir and the flags,
-// and `library_dirs` (when given) with the full paths of the -l directories, in order.
-// On 0, `reason` (when given) receives one line that says what is wrong.
+// and `options` (when given). On 0, `reason` (when given) receives one line that says what
+// is wrong.
 int ParseCommandLine(int argc, const char* const* argv, std::string* reason = nullptr,
-                     std::vector<std::string>* library_dirs = nullptr);
+                     CommandLineOptions* options = nullptr);
 // Fills ProgramDir from the running program's path. Returns 0 (RunState 1, a message on
 // standard error) when the program's path cannot be read.
 int GetProgramDir();

@@ -191,12 +191,13 @@ int RunMain(int argc, const char* const* argv) {
   const bool terminal = platform::StandardErrorIsTerminal();
   std::unique_ptr<RunReport> report;
   std::string rejected;
-  std::vector<std::string> libraries;
+  CommandLineOptions options;
+  std::vector<std::string>& libraries = options.library_dirs;
   std::vector<LibraryModule> taken;  // modules taken from the libraries
   // What the run is doing, for the one line that an unexpected failure prints.
   UiText step = UiText::kStepCommandLine;
   try {
-    if (!ParseCommandLine(static_cast<int>(args.size()), args.data(), &rejected, &libraries)) {
+    if (!ParseCommandLine(static_cast<int>(args.size()), args.data(), &rejected, &options)) {
       RunState = kRunUsage;
       PrintError(rejected);
     } else if ((step = UiText::kStepDirectories, CheckLibraryDirectories(&libraries)) &&

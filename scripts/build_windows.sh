@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++-mingw-w64-x86-64-posix wine wine64 cmake bison flex ca-certificates xz-utils openssl zip
-          libgtest-dev nlohmann-json3-dev)
+          libgtest-dev nlohmann-json3-dev libxxhash-dev)
 scripts/ensure_packages.sh "${packages[@]}"
 
 build_dir=${KVQO_WIN_BUILD_DIR:-build-win}

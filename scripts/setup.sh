@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake libgtest-dev libgmock-dev bison flex smitools ca-certificates
-          xz-utils openssl python3 clang libclang-rt-14-dev time nlohmann-json3-dev)
+          xz-utils openssl python3 clang libclang-rt-14-dev time nlohmann-json3-dev libxxhash-dev)
 scripts/ensure_packages.sh "${packages[@]}"
 
 build_dir=${KVQO_BUILD_DIR:-build}

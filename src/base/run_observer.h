@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/module_result.h"
+
 // What became of one input file.
 enum class FileOutcome {
   kCopied,        // one module, already named <module>.my
@@ -46,10 +48,8 @@ class CompileObserver {
   // Before module `index` (from 1, counted over all levels) of level `level` (from 1).
   virtual void OnModuleStart(int level, int levels, int index, int modules,
                              const std::string& name) = 0;
-  // After it: `ok` for "[OK]", `warnings` when it compiled with warnings, and the text
-  // that went (or, for a clean "[OK]", would have gone) to mib.err.
-  virtual void OnModuleDone(const std::string& name, bool ok, bool warnings,
-                            const std::string& text) = 0;
+  // After it, with what became of it (compiled now, or kept from the last run).
+  virtual void OnModuleDone(const ModuleResult& result) = 0;
 };
 
 #endif  // KVQO_BASE_RUN_OBSERVER_H_

@@ -32,3 +32,18 @@ void ResetRunState() {
   ActiveProgressLine = nullptr;
   theMibChktbl.Clear();
 }
+
+RunContext RunContextOfRunState() {
+  RunContext c;
+  c.input_dir = InputMibDir;
+  c.output_dir = OutputMibDir;
+  c.work_dir = WorkDir;
+  c.program_dir = ProgramDir;
+  c.mib_dir = MibDir;
+  c.log_file = theMibChktbl.GetLogFile();
+  c.err_file = theMibChktbl.GetErrFile();
+  c.jobs = CompileJobs;
+  c.debug = DebugMode != 0;
+  c.no_server = NoCompileServer != 0;
+  return c;
+}

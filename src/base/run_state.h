@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/mib_chktbl.h"
+#include "base/run_context.h"
 
 // Full paths of the three directories of the run.
 extern std::string InputMibDir;
@@ -63,6 +64,9 @@ enum RunStateValue {
   kRunFileWrite = 9,
   kRunUnexpected = 10,
 };
+
+// The directories and options above as one value (libraries: none).
+RunContext RunContextOfRunState();
 
 // Puts every value above back to its start-up state (for tests that run several times in
 // one process).

@@ -70,12 +70,14 @@ int ReadCompilerReport(const std::string& path, std::string* text) {
 
 // Starts the compiler as a process of its own on the module of `c`, in the scratch
 // directory. Returns 0, or the start failure's code with the reason in error_text.
-int StartCompilerProcess(MosyCompile* c, char* error_text) {
+int StartCompilerProcess(MosyCompile* c) {
   int sys_error = 0;
   int r = KvMibExExecInDir(CompilerProgram(), {"-o", c->compiler_output, c->source},
                            CompileScratchDir(), &c->process, &sys_error);
   if (r != 0) {
-    SetErrorText(error_text, StrFormat("KvMibExExecInDir(mosy_v2) error (%d:%d)", r, sys_error));
+    SetErrorText(&c->result.text,
+                 StrFormat("KvMibExExecInDir(mosy_v2) error (%d:%d)", r, sys_error));
+    c->result.cause = FailureCause::kSystem;
     LogError("KvMibExMosyV2::KvMibExExecInDir(mosy_v2) error (%d:%d)", r, sys_error);
   }
   return r;
@@ -139,16 +141,14 @@ bool IsRfc1155Module(const std::string& name) {
   return name.find("RFC") != std::string::npos;
 }
 
-int KvMibExMosyV2Start(const char* source, const char* defs_path, char* error_text,
-                       char* load_trace, MosyCompile* compile, MosyServer* server) {
-  LogTrace("KvMibExMosyV2::(%s, %s) start", source ? source : "null",
-           defs_path ? defs_path : "null");
-  if (source == nullptr || defs_path == nullptr || error_text == nullptr || load_trace == nullptr) {
-    if (error_text != nullptr) SetErrorText(error_text, "parameter error");
-    LogError("KvMibExMosyV2::parameter error");
-    return kCompileParameterError;
-  }
-
+int StartModuleCompile(const std::string& source_path, const std::string& defs_path,
+                       MosyCompile* compile, MosyServer* server) {
+  LogTrace("KvMibExMosyV2::(%s, %s) start", source_path.c_str(), defs_path.c_str());
+  MosyCompile& c = *compile;
+  c = MosyCompile();
+  const char* source = source_path.c_str();
+  c.result.cause = FailureCause::kSystem;
+  std::string* error_text = &c.result.text;
   platform::FileStat st;
   int e = platform::StatFile(source, &st);
   if (e != 0) {
@@ -171,12 +171,11 @@ int KvMibExMosyV2Start(const char* source, const char* defs_path, char* error_te
   if (!IsUsableModuleName(name)) {
     SetErrorText(error_text,
                  StrFormat("%s: the module name cannot be used as a file name", source));
+    c.result.cause = FailureCause::kName;
     LogError("KvMibExMosyV2::module name error (%s)", source);
     return kCompileParameterError;
   }
 
-  MosyCompile& c = *compile;
-  c = MosyCompile();
   c.name = name;
   const std::string scratch = CompileScratchDir();
   const std::string& compiler_output = c.compiler_output =
@@ -221,16 +220,17 @@ int KvMibExMosyV2Start(const char* source, const char* defs_path, char* error_te
       return kCompileOk;
     }
   }
-  if (int r = StartCompilerProcess(&c, error_text); r != 0) return r;
+  if (int r = StartCompilerProcess(&c); r != 0) return r;
   LogTrace("KvMibExMosyV2::mosy_v2 pid = %d", c.process.pid);
   c.running = true;
   return kCompileOk;
 }
 
-int KvMibExMosyV2Finish(MosyCompile* compile, char* error_text, char* load_trace) {
+int FinishModuleCompile(MosyCompile* compile, char* load_trace) {
   MosyCompile& c = *compile;
   if (!c.running) return kCompileParameterError;
   c.running = false;
+  std::string* error_text = &c.result.text;
   const char* source = c.source.c_str();
   const std::string& name = c.name;
   const std::string& compiler_output = c.compiler_output;
@@ -247,7 +247,7 @@ int KvMibExMosyV2Finish(MosyCompile* compile, char* error_text, char* load_trace
     // its own.
     LogTrace("KvMibExMosyV2::mosy_v2 server lost, compile = %d", c.server_id);
     c.server = nullptr;
-    if (int start = StartCompilerProcess(&c, error_text); start != 0) return start;
+    if (int start = StartCompilerProcess(&c); start != 0) return start;
   }
   if (c.server == nullptr) r = KvMibExWait(c.process, &exit_code, &sys_error);
   if (r != 0) {
@@ -256,6 +256,10 @@ int KvMibExMosyV2Finish(MosyCompile* compile, char* error_text, char* load_trace
     return r;
   }
   LogTrace("KvMibExMosyV2::mosy_v2 exit_code = %d", exit_code);
+  c.result.exit_code = exit_code;
+  // What the compiler's exit code says failed, unless a later step fails instead.
+  c.result.cause = exit_code == kExitErrors || exit_code > kExitWarnings ? FailureCause::kCompiler
+                                                                         : FailureCause::kSystem;
 
   std::string text;
   switch (exit_code) {
@@ -330,7 +334,10 @@ int KvMibExMosyV2Finish(MosyCompile* compile, char* error_text, char* load_trace
     if (KvMibExDfsToMib(&info, compiler_output.c_str(), conversion_output.c_str(), load_trace,
                         MibDir, WorkDir) == 0) {
       AppendErrorText(error_text, ConvertErrorLine(info));
-      LogError("KvMibExMosyV2::KvMibExDfsToMib() error msg=%s", error_text);
+      c.result.missing_defs.assign(info.missing, strnlen(info.missing, sizeof(info.missing)));
+      c.result.cause =
+          c.result.missing_defs.empty() ? FailureCause::kConversion : FailureCause::kMissingDefs;
+      LogError("KvMibExMosyV2::KvMibExDfsToMib() error msg=%s", error_text->c_str());
       return kCompileFailed;
     }
   }
@@ -363,15 +370,35 @@ int KvMibExMosyV2Finish(MosyCompile* compile, char* error_text, char* load_trace
   platform::RemoveFile(compiler_output);
   platform::RemoveFile(conversion_output);
   if (c.server != nullptr && c.may_join && c.imported) c.server->Join(c.source);
+  c.result.cause = FailureCause::kNone;
   LogTrace("KvMibExMosyV2::SUCCESS");
   return kCompileOk;
 }
 
+void CompleteModuleResult(int code, MosyCompile* compile) {
+  ModuleResult& r = compile->result;
+  r.code = code;
+  if (code != kCompileOk) {
+    r.status = ModuleStatus::kFailed;
+  } else {
+    r.status = compile->warnings ? ModuleStatus::kWarnings : ModuleStatus::kOk;
+    r.cause = FailureCause::kNone;
+  }
+  r.FillDiagnostics();
+}
+
 int KvMibExMosyV2(const char* source, const char* defs_path, char* error_text, char* load_trace) {
+  if (source == nullptr || defs_path == nullptr || error_text == nullptr || load_trace == nullptr) {
+    LogTrace("KvMibExMosyV2::(%s, %s) start", source ? source : "null",
+             defs_path ? defs_path : "null");
+    if (error_text != nullptr) SetErrorText(error_text, "parameter error");
+    LogError("KvMibExMosyV2::parameter error");
+    return kCompileParameterError;
+  }
   MosyCompile compile;
-  int r = KvMibExMosyV2Start(source, defs_path, error_text, load_trace, &compile);
-  if (r != kCompileOk) return r;
-  r = KvMibExMosyV2Finish(&compile, error_text, load_trace);
-  if (compile.warnings) ConvertWarning = 1;
+  int r = StartModuleCompile(source, defs_path, &compile);
+  if (r == kCompileOk) r = FinishModuleCompile(&compile, load_trace);
+  SetErrorText(error_text, compile.result.text);
+  if (r == kCompileOk && compile.warnings) ConvertWarning = 1;
   return r;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/module_result.h"
 #include "compile/error_text.h"
 #include "compile/mosy_server.h"
 #include "platform/platform.h"
@@ -17,7 +18,7 @@
 int KvMibExMosyV2(const char* source, const char* defs_path, char* error_text, char* load_trace);
 
 // One module's compile between the start of its compiler and its end, so that the compilers
-// of several modules can run at once. Each compile has its own record and buffers.
+// of several modules can run at once. Each compile has its own record.
 struct MosyCompile {
   std::string source, name;
   std::string compiler_output, conversion_output, report, final_defs, final_mib, installed_rfc1155;
@@ -27,17 +28,20 @@ struct MosyCompile {
   bool may_join = false;  // the server may keep the module loaded
   bool imported = true;   // a module of the run imports it: worth keeping loaded
   bool running = false;   // the compiler was started and not yet waited for
-  bool warnings = false;  // the compiler reported warnings only (its text in error_text)
+  bool warnings = false;  // the compiler reported warnings only (their text in the result)
+  ModuleResult result;    // the text, cause and exit code so far
 };
-// The first half of KvMibExMosyV2: checks and starts the compiler (hands the compile to
-// `server` when one is running). Returns 0 with the compiler running, or the failure's code
-// with the reason in error_text.
-int KvMibExMosyV2Start(const char* source, const char* defs_path, char* error_text,
-                       char* load_trace, MosyCompile* compile, MosyServer* server = nullptr);
-// The second half: waits for the compiler, converts its output and moves the results into
-// place. The same return codes as KvMibExMosyV2; `compile->warnings` instead of
-// ConvertWarning. A module that compiled joins the server's session when it may.
-int KvMibExMosyV2Finish(MosyCompile* compile, char* error_text, char* load_trace);
+// The first half of a compile: checks and starts the compiler (hands the compile to `server`
+// when one is running). Returns 0 with the compiler running, or the failure's code with the
+// reason in compile->result.
+int StartModuleCompile(const std::string& source, const std::string& defs_path,
+                       MosyCompile* compile, MosyServer* server = nullptr);
+// The second half: waits for the compiler, converts its output (`load_trace`: a buffer of
+// kLoadTraceSize bytes) and moves the results into place. The return codes of
+// KvMibExMosyV2. A module that compiled joins the server's session when it may.
+int FinishModuleCompile(MosyCompile* compile, char* load_trace);
+// Fills the result's status, code and diagnostics from the compile's return code.
+void CompleteModuleResult(int code, MosyCompile* compile);
 
 // Return codes of KvMibExMosyV2.
 inline constexpr int kCompileOk = 0;

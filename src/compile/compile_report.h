@@ -2,11 +2,16 @@
 #ifndef KVQO_COMPILE_COMPILE_REPORT_H_
 #define KVQO_COMPILE_COMPILE_REPORT_H_
 
+#include "base/run_context.h"
 #include "base/run_observer.h"
 #include "catalog/ordering.h"
 
-// 1 when the report was written, 0 when mib.log cannot be opened (RunState 3 set).
-// `observer`, when given, hears of every module before and after its compile.
+// 1 when the report was written, 0 when mib.log cannot be opened (RunState 3 set) or a
+// report file cannot be written (RunState 9). `observer`, when given, hears of every module
+// before and after its compile.
+int CreateCompileOrderFile(const RunContext& context, const CompileOrderArray& array,
+                           const WorkingMap& map, CompileObserver* observer = nullptr);
+// The same for the run described by the run state.
 int CreateCompileOrderFile(const CompileOrderArray& array, const WorkingMap& map,
                            CompileObserver* observer = nullptr);
 

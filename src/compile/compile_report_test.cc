@@ -147,7 +147,7 @@ TEST_F(CompileReportTest, ReportThatCannotBeOpenedCompilesNothing) {
   EXPECT_EQ(ResultDetail,
             "file=" + root_.Sub("missing/mib.log") + ", err=2: No such file or directory");
   EXPECT_EQ(DiagText.rfind("fopen File = " + root_.Sub("missing/mib.log") +
-                               " errno = 2 FILE = compile_report.cc LINE = ",
+                               " errno = 2 FILE = compile_queue.cc LINE = ",
                            0),
             0u)
       << DiagText;

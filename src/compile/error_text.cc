@@ -20,6 +20,17 @@ void AppendErrorText(char* error_text, const std::string& line) {
   error_text[used + n] = '\0';
 }
 
+void SetErrorText(std::string* error_text, const std::string& text) {
+  error_text->assign(text, 0, kErrorTextMax);
+}
+
+void AppendErrorText(std::string* error_text, const std::string& line) {
+  if (error_text->size() >= kErrorTextMax) return;
+  if (!error_text->empty()) error_text->append("\r\n");
+  error_text->append(line);
+  if (error_text->size() > kErrorTextMax) error_text->resize(kErrorTextMax);
+}
+
 std::string ConvertErrorLine(const ConvertErrorInfo& info) {
   // The detail field may come back without a terminator; never read past it.
   std::string detail(info.msg, strnlen(info.msg, sizeof(info.msg)));

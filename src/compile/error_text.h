@@ -18,6 +18,10 @@ void SetErrorText(char* error_text, const std::string& text);
 // kErrorTextMax characters is cut off.
 void AppendErrorText(char* error_text, const std::string& line);
 
+// The same for a text held in a string.
+void SetErrorText(std::string* error_text, const std::string& text);
+void AppendErrorText(std::string* error_text, const std::string& line);
+
 // "%d: %s%s" with the failure's message-table id, the message text in the user's language
 // and the detail text.
 std::string ConvertErrorLine(const ConvertErrorInfo& info);

@@ -230,7 +230,7 @@ TEST_F(BadInputTest, LongImportChainAndCycle) {
   EXPECT_EQ(log.find("Compile No."), std::string::npos);
   EXPECT_NE(log.find("C1999"), std::string::npos);
   EXPECT_NE(log.find("L1999"), std::string::npos);
-  EXPECT_EQ(ListNames(work_), std::vector<std::string>({"mib.lock", "tmp"}));
+  EXPECT_EQ(ListNames(work_), std::vector<std::string>({"mib.lock", "mib.state", "tmp"}));
 }
 
 TEST_F(BadInputTest, InputFilesThatCannotBeRead) {
@@ -410,7 +410,9 @@ class StandInCompilerTest : public BadInputTest {
     prefix_ = prefix;
     WriteFile(in_ + "/acme.txt", Module("ACME-MIB"));
   }
-  RunResult Compile(const std::string& mode) { return Tool({}, {"STANDIN=" + mode}); }
+  // The stand-in's behaviour comes from its environment, which the record of the last run
+  // cannot see: each run compiles afresh.
+  RunResult Compile(const std::string& mode) { return Tool({"-rebuild"}, {"STANDIN=" + mode}); }
 
   std::string prefix_;
 };
@@ -523,7 +525,9 @@ TEST_F(TwoRunsTest, SecondRunWaitsForTheFirst) {
   GateOpener opener{this};
   first.emplace(Args(), Env());
   ASSERT_TRUE(CompilerStarted());
-  second.emplace(Args(), Env());
+  // The second run compiles again although nothing changed, so that its compile shows when
+  // it ran.
+  second.emplace(Args({"-rebuild"}), Env());
   const std::string waiting =
       "Another run is using the directory; waiting for it to end. ( directory = " + out_ + " )\n";
   ASSERT_TRUE(Eventually([&] { return second->ErrSoFar() == waiting; })) << second->ErrSoFar();

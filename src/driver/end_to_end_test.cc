@@ -147,10 +147,10 @@ TEST(EndToEndTest, ExampleDirectory) {
                 "FERNWOOD-SMI.my", "FERNWOOD-SYSTEM-MIB.my", "FERNWOOD-TC.my", "mib-report.html",
                 "mib-report.json", "mib.err", "mib.lock", "mib.log"}));
   EXPECT_EQ(ListNames(t.Sub("work")),
-            (std::vector<std::string>{"FERNWOOD-SENSOR-MIB.DEFS", "FERNWOOD-SENSOR-MIB.MIB",
-                                      "FERNWOOD-SMI.DEFS", "FERNWOOD-SMI.MIB",
-                                      "FERNWOOD-SYSTEM-MIB.DEFS", "FERNWOOD-SYSTEM-MIB.MIB",
-                                      "FERNWOOD-TC.DEFS", "FERNWOOD-TC.MIB", "mib.lock", "tmp"}));
+            (std::vector<std::string>{
+                "FERNWOOD-SENSOR-MIB.DEFS", "FERNWOOD-SENSOR-MIB.MIB", "FERNWOOD-SMI.DEFS",
+                "FERNWOOD-SMI.MIB", "FERNWOOD-SYSTEM-MIB.DEFS", "FERNWOOD-SYSTEM-MIB.MIB",
+                "FERNWOOD-TC.DEFS", "FERNWOOD-TC.MIB", "mib.lock", "mib.state", "tmp"}));
   // The copy of a module that needed no renaming is byte-identical.
   EXPECT_EQ(ReadFile(t.Sub("out/FERNWOOD-SYSTEM-MIB.my")),
             ReadFile(t.Sub("in/FERNWOOD-SYSTEM-MIB.my")));
@@ -239,7 +239,8 @@ TEST(EndToEndTest, RoadOfOneFile) {
                 "RFC1213-MIB [OK]\n\n\n");
   EXPECT_EQ(ReadFile(t.Sub("in/out/RFC1213-MIB.my")), before.at(t.Sub("in/rfc1213.txt")));
   EXPECT_EQ(ListNames(t.Sub("in/work")),
-            (std::vector<std::string>{"RFC1213-MIB.DEFS", "RFC1213-MIB.MIB", "mib.lock", "tmp"}));
+            (std::vector<std::string>{"RFC1213-MIB.DEFS", "RFC1213-MIB.MIB", "mib.lock",
+                                      "mib.state", "tmp"}));
   const std::string mib = ReadFile(t.Sub("in/work/RFC1213-MIB.MIB"));
   const std::string head = "\"ccitt\", \"0\", \"n\", \"n\"\r\n\"nullSpecific\", \"0.0\", ";
   EXPECT_EQ(mib.substr(0, head.size()), head);
@@ -532,8 +533,9 @@ ModeResults RunInModes(const TempDir& t, const std::string& in,
       if (name != "mib-report.json" && name != "mib-report.html")
         files["out/" + name] = ReadFile(out + "/" + name);
     }
+    // The run's record holds the files' stat data, which differ from run to run.
     for (const std::string& name : ListNames(work)) {
-      if (name != "tmp") files["work/" + name] = ReadFile(work + "/" + name);
+      if (name != "tmp" && name != "mib.state") files["work/" + name] = ReadFile(work + "/" + name);
     }
   }
   return results;

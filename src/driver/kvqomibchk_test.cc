@@ -182,10 +182,10 @@ TEST_F(ToolTest, DefaultDirectoriesCreatedOnceAndFound) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(ListNames(in), (std::vector<std::string>{"out", "work"}));
-  EXPECT_EQ(ListNames(in + "/work"), (std::vector<std::string>{"mib.lock", "tmp"}));
+  EXPECT_EQ(ListNames(in + "/work"), (std::vector<std::string>{"mib.lock", "mib.state", "tmp"}));
   r = Tool({in});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(ListNames(in + "/work"), (std::vector<std::string>{"mib.lock", "tmp"}));
+  EXPECT_EQ(ListNames(in + "/work"), (std::vector<std::string>{"mib.lock", "mib.state", "tmp"}));
 }
 
 TEST_F(ToolTest, DefaultOutputThatCannotBeWritten) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -69,7 +70,8 @@ std::string Digest(const std::string& path) {
 
 // What a run leaves that a later reader relies on: the report, and every file of the
 // output and work directories with its bytes. mib.err grows across runs by design;
-// mib-report.json and mib-report.html record the run's own time and directories.
+// mib-report.json and mib-report.html record the run's own time and directories; the
+// record of the run (mib.state) holds the files' stat data, which differ from run to run.
 std::map<std::string, std::string> Results(const std::string& out, const std::string& work) {
   std::map<std::string, std::string> results;
   results["mib.log"] = ReadFile(out + "/mib.log");
@@ -80,7 +82,11 @@ std::map<std::string, std::string> Results(const std::string& out, const std::st
     }
   }
   for (const std::string& name : ListNames(work)) {
-    if (name != "tmp") results["work/" + name] = Digest(work + "/" + name);
+    if (name == "mib.state") {
+      results["work/" + name] = "present";
+    } else if (name != "tmp") {
+      results["work/" + name] = Digest(work + "/" + name);
+    }
   }
   return results;
 }
@@ -91,7 +97,8 @@ std::map<std::string, std::string> FreshRun(const TempDir& t, const std::string&
   const std::string work = t.Sub("fresh-work-" + tag);
   MakeDirs(out);
   MakeDirs(work);
-  RunResult r = Tool({in, "-o", out, "-w", work});
+  // A directory used before compiles afresh only when told to.
+  RunResult r = Tool({in, "-o", out, "-w", work, "-rebuild"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   return Results(out, work);
 }
@@ -320,6 +327,81 @@ TEST(CaseCollisionTest, SecondModuleOfTheSameFileNameIsNg) {
   const std::string mib = ReadFile(t.Sub("work/FOO-MIB.MIB"));
   EXPECT_TRUE(Contains(mib, "\"upper\", \"1.3.6.1.4.1.1\"")) << mib;
   EXPECT_FALSE(Contains(mib, "\"mixed\""));
+}
+
+}  // namespace
+
+namespace {
+
+// The modules that a run with -d says it compiled, in order.
+std::vector<std::string> CompiledModules(const std::string& trace) {
+  std::vector<std::string> compiled;
+  const std::string mark = "Rerun: ";
+  for (std::size_t at = trace.find(mark); at != std::string::npos; at = trace.find(mark, at + 1)) {
+    const std::size_t name = at + mark.size();
+    const std::size_t end = trace.find(' ', name);
+    if (trace.compare(end, 10, " compiled ") == 0) {
+      compiled.push_back(trace.substr(name, end - name));
+    }
+  }
+  return compiled;
+}
+
+TEST(RerunTest, AModuleIsCompiledAgainOnlyWhenSomethingItDependsOnChanged) {
+  TempDir t;
+  const std::string in = t.Sub("in");
+  const std::string out = t.Sub("out");
+  const std::string work = t.Sub("work");
+  WriteChain(in, false, 1);
+  MakeDirs(out);
+  MakeDirs(work);
+  using Strings = std::vector<std::string>;
+  auto edit = [](const std::string& path, const std::string& from, const std::string& to) {
+    std::string text = ReadFile(path);
+    text.replace(text.find(from), from.size(), to);
+    WriteFile(path, text);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    Strings options;
+    Strings compiled;
+  } steps[] = {
+      {"a first run", [] {}, {}, {"BASE-MIB", "EXTRA0-MIB", "MID-MIB", "TOP-MIB"}},
+      {"nothing changed", [] {}, {}, {}},
+      {"an input touched, its bytes the same",
+       [&] { WriteFile(in + "/base.txt", ReadFile(in + "/base.txt")); },
+       {},
+       {}},
+      {"a leaf edited", [&] { edit(in + "/top.txt", "{ mid 2 }", "{ mid 3 }"); }, {}, {"TOP-MIB"}},
+      {"a module that the others import edited",
+       [&] { edit(in + "/base.txt", "enterprises 4242", "enterprises 4243"); },
+       {},
+       {"BASE-MIB", "MID-MIB", "TOP-MIB"}},
+      {"an independent module edited",
+       [&] { edit(in + "/extra0.txt", "5000", "5001"); },
+       {},
+       {"EXTRA0-MIB"}},
+      {"a result changed by hand", [&] { WriteFile(work + "/MID-MIB.MIB", "x"); }, {}, {"MID-MIB"}},
+      {"a result removed", [&] { std::remove((work + "/TOP-MIB.DEFS").c_str()); }, {}, {"TOP-MIB"}},
+      {"the record damaged",
+       [&] { WriteFile(work + "/mib.state", "damaged"); },
+       {},
+       {"BASE-MIB", "EXTRA0-MIB", "MID-MIB", "TOP-MIB"}},
+      {"-rebuild", [] {}, {"-rebuild"}, {"BASE-MIB", "EXTRA0-MIB", "MID-MIB", "TOP-MIB"}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    Strings args = {in, "-o", out, "-w", work, "-d"};
+    args.insert(args.end(), step.options.begin(), step.options.end());
+    RunResult r = Tool(args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    Strings compiled = CompiledModules(r.out);
+    std::sort(compiled.begin(), compiled.end());
+    EXPECT_EQ(compiled, step.compiled) << r.out;
+    EXPECT_EQ(Results(out, work), FreshRun(t, in, "check"));
+  }
 }
 
 }  // namespace

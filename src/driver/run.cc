@@ -223,7 +223,11 @@ int RunMain(int argc, const char* const* argv) {
         step = UiText::kStepCompile;
         LetCompilersSearchLibraries(compiler_libraries);
         GetCompileOrderArray(&working, &order);
-        CreateCompileOrderFile(order, working, report.get());
+        RunContext context = RunContextOfRunState();
+        context.libraries = libraries;
+        context.rebuild = options.rebuild;
+        context.language = LoadUiText(UiText::kUsage);
+        CreateCompileOrderFile(context, order, working, report.get());
       }
       step = UiText::kStepReport;
       report->SetLibraries(std::move(libraries), std::move(taken));

@@ -102,33 +102,6 @@ void ConvertStringsToUtf8(json* root) {
 
 namespace {
 
-bool AllDigits(const std::string& s, std::size_t from, std::size_t to) {
-  if (from >= to) return false;
-  for (std::size_t i = from; i < to; ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
-  }
-  return true;
-}
-
-// Splits a compiler line "file:line: [severity] text" (the first place where the pattern
-// fits). Written out by hand: a regular expression over a long line exhausts the stack.
-bool SplitCompilerLine(const std::string& line, Diagnostic* d) {
-  for (std::size_t at = line.find(": ["); at != std::string::npos; at = line.find(": [", at + 1)) {
-    const std::size_t colon = line.rfind(':', at == 0 ? 0 : at - 1);
-    const std::size_t close = line.find("] ", at + 3);
-    if (colon == std::string::npos || colon == 0 || close == std::string::npos ||
-        !AllDigits(line, colon + 1, at) || !AllDigits(line, at + 3, close)) {
-      continue;
-    }
-    d->file = line.substr(0, colon);
-    d->line = std::atoi(line.c_str() + colon + 1);
-    d->severity = std::atoi(line.c_str() + at + 3) <= 1 ? "error" : "warning";
-    d->text = line.substr(close + 2);
-    return true;
-  }
-  return false;
-}
-
 // The line that says why a module failed: its first error as "file:line: text" (a
 // conversion error's first line), else its first diagnostic.
 std::string FirstError(const std::vector<Diagnostic>& diagnostics) {
@@ -142,59 +115,7 @@ std::string FirstError(const std::vector<Diagnostic>& diagnostics) {
   return StrFormat("%s:%d: %s", it->file.c_str(), it->line, text.c_str());
 }
 
-// Writes a report file whole under a scratch name and renames it into place. 0, or the
-// error number (nothing is left under either name then).
-int WriteReportFile(const std::string& path, const std::string& bytes) {
-  const std::string scratch = ScratchFileName(path);
-  errno = 0;
-  FILE* fp = std::fopen(scratch.c_str(), "wb");
-  if (fp == nullptr) return ErrnoOr(EIO);
-  int err = 0;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size() &&
-                       std::fflush(fp) == 0 && std::ferror(fp) == 0;
-  if (!written) err = ErrnoOr(EIO);
-  if (std::fclose(fp) != 0 && err == 0) err = ErrnoOr(EIO);
-  if (err == 0) err = platform::RenameFile(scratch, path);
-  if (err != 0) platform::RemoveFile(scratch);
-  return err;
-}
-
 }  // namespace
-
-std::vector<Diagnostic> ParseDiagnostics(const std::string& text) {
-  std::vector<Diagnostic> out;
-  for (const std::string& line : platform::TextLines(text)) {
-    if (line.empty()) continue;
-    Diagnostic d;
-    if (SplitCompilerLine(line, &d)) {
-      out.push_back(std::move(d));
-    } else if (line.compare(0, 6, "      ") == 0 && !out.empty() && out.back().file.empty()) {
-      // A continuation line of a conversion error's text.
-      out.back().text += "\n" + line;
-    } else {
-      d.severity = "error";
-      // A conversion error opens with its four-digit message id.
-      if (line.size() > 6 && AllDigits(line, 0, 4) && line.compare(4, 2, ": ") == 0) {
-        d.code = std::atoi(line.c_str());
-      }
-      d.text = line;
-      out.push_back(std::move(d));
-    }
-  }
-  return out;
-}
-
-std::string MissingDefsOf(const std::vector<Diagnostic>& diagnostics) {
-  for (const Diagnostic& d : diagnostics) {
-    if (d.code != 2012) continue;
-    const std::size_t at = d.text.find("( MIB-FILE=");
-    if (at == std::string::npos) continue;
-    const std::size_t start = at + std::strlen("( MIB-FILE=");
-    const std::size_t end = d.text.find(" )", start);
-    return d.text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-  }
-  return "";
-}
 
 std::string SpellingHint(const std::string& absent, const std::vector<std::string>& candidates) {
   const std::string folded = Folded(absent);
@@ -283,9 +204,8 @@ void RunReport::OnModuleStart(int level, int levels, int index, int modules,
                  Elapsed(Seconds()).c_str(), name.c_str()));
 }
 
-void RunReport::OnModuleDone(const std::string& name, bool ok, bool warnings,
-                             const std::string& text) {
-  compiled_[name] = {ok, warnings, text};
+void RunReport::OnModuleDone(const ModuleResult& result) {
+  compiled_[result.name] = result;
 }
 
 std::set<std::string> RunReport::ModulesWritten() const {
@@ -331,7 +251,7 @@ void RunReport::Finish(const CompileOrderArray& order, const WorkingMap& left_ov
   }
   for (const auto& [target, text] :
        {std::pair{&path, &bytes}, std::pair{&page_path, static_cast<const std::string*>(&page)}}) {
-    const int err = text->empty() ? ENOMEM : WriteReportFile(*target, *text);
+    const int err = text->empty() ? ENOMEM : WriteFileByRename(*target, *text);
     if (err != 0) {
       PrintDiag("write File = %s errno = %d FILE = %s LINE = %d", target->c_str(), err, KVQO_HERE);
       SetRunFailure(kRunFileWrite, "file=%s, err=%d: %s", target->c_str(), err, std::strerror(err));
@@ -368,12 +288,9 @@ void RunReport::Build(const CompileOrderArray& order, const WorkingMap& left_ove
   std::map<std::string, std::string> missing_of;
   std::map<std::string, std::string> name_of_upper;
   for (const auto& [name, record] : compiled_) {
-    diagnostics[name] = ParseDiagnostics(record.ok && !record.warnings ? "" : record.text);
+    diagnostics[name] = record.diagnostics;
     name_of_upper.emplace(Upper(name), name);
-    if (!record.ok) {
-      std::string missing = MissingDefsOf(diagnostics[name]);
-      if (!missing.empty()) missing_of[name] = missing;
-    }
+    if (!record.ok() && !record.missing_defs.empty()) missing_of[name] = record.missing_defs;
   }
   // The first cause of a 2012 failure: follow the missing modules while they failed the
   // same way, stopping at a module seen before.
@@ -464,11 +381,11 @@ void RunReport::Build(const CompileOrderArray& order, const WorkingMap& left_ove
     } else if (result == compiled_.end()) {
       m["status"] = "not-compiled";  // the run stopped before its turn
     } else {
-      const CompileRecord& r = result->second;
-      if (!r.ok) {
+      const ModuleResult& r = result->second;
+      if (!r.ok()) {
         m["status"] = "ng";
         ++ng;
-      } else if (r.warnings) {
+      } else if (r.warnings()) {
         m["status"] = "ok-with-warnings";
         ++ok_warnings;
       } else {
@@ -567,7 +484,7 @@ void RunReport::Build(const CompileOrderArray& order, const WorkingMap& left_ove
 
   std::vector<FailedModule> failed;
   for (const auto& [name, record] : compiled_) {
-    if (record.ok) continue;
+    if (record.ok()) continue;
     FailedModule f{name, "", FirstError(diagnostics[name])};
     auto missing = missing_of.find(name);
     if (missing != missing_of.end()) {

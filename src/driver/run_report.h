@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/module_result.h"
 #include "base/run_observer.h"
 #include "base/run_state.h"
 #include "catalog/ordering.h"
@@ -23,21 +24,6 @@
 inline constexpr const char* kReportFileName = "mib-report.json";
 // Root causes listed in the summary; mib-report.json holds them all.
 inline constexpr std::size_t kRootCausesShown = 10;
-
-// One diagnostic of a module's mib.err block: a compiler line "file:line: [severity] text"
-// (libsmi severities 0 and 1 are errors, 2 and above warnings), or another reason (a
-// conversion error "NNNN: text" with its continuation lines, a start failure), which has
-// no file or line.
-struct Diagnostic {
-  std::string file;      // "" when none
-  int line = 0;          // 0 when none
-  std::string severity;  // "error" or "warning"
-  int code = 0;          // the message id of a conversion error, else 0
-  std::string text;
-};
-std::vector<Diagnostic> ParseDiagnostics(const std::string& text);
-// The module whose .DEFS a 2012 conversion error found missing ("" when none is named).
-std::string MissingDefsOf(const std::vector<Diagnostic>& diagnostics);
 
 // A name among `candidates` that `absent` was probably meant to be: the same but for
 // case, hyphens or a "-MIB" suffix, or with the same digits and within one edit (names
@@ -62,8 +48,7 @@ class RunReport : public RegularizeObserver, public CompileObserver, public Prog
                         const std::string& by_file) override;
   void OnModuleStart(int level, int levels, int index, int modules,
                      const std::string& name) override;
-  void OnModuleDone(const std::string& name, bool ok, bool warnings,
-                    const std::string& text) override;
+  void OnModuleDone(const ModuleResult& result) override;
   void Clear() override;
 
   // The modules that the input's files gave this run (the .my files written for them).
@@ -94,11 +79,6 @@ class RunReport : public RegularizeObserver, public CompileObserver, public Prog
     // Modules of this file that a later file of the same module replaced, with that file.
     std::vector<std::pair<std::string, std::string>> replaced;
   };
-  struct CompileRecord {
-    bool ok = false;
-    bool warnings = false;
-    std::string text;
-  };
   void Draw(const std::string& text);
   double Seconds() const;
   void Build(const CompileOrderArray& order, const WorkingMap& left_over);
@@ -112,7 +92,7 @@ class RunReport : public RegularizeObserver, public CompileObserver, public Prog
   double duration_ = 0;
   int file_total_ = 0;  // entries the regularization pass looks at
   std::vector<FileRecord> files_;
-  std::map<std::string, CompileRecord> compiled_;
+  std::map<std::string, ModuleResult> compiled_;
   std::vector<RootCause> root_causes_;
   std::vector<std::string> libraries_;
   std::vector<LibraryModule> library_modules_;

@@ -42,10 +42,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   report.OnFileDone(file + parts[9], FileOutcome::kDivided, {module + ".my", other + ".my"}, "",
                     "");
   // A compiler line, a conversion error naming the other module, and free text.
-  report.OnModuleDone(module, false, true,
-                      file + ":7: [1] " + parts[11] + "\n2012: x\r\n      ( MIB-FILE=" + other +
-                          " )\r\n" + parts[11]);
-  report.OnModuleDone(other, false, false, parts[11]);
+  ModuleResult failed;
+  failed.name = module;
+  failed.status = ModuleStatus::kFailed;
+  failed.text = file + ":7: [1] " + parts[11] + "\n2012: x\r\n      ( MIB-FILE=" + other +
+                " )\r\n" + parts[11];
+  failed.diagnostics = ParseDiagnostics(failed.text);
+  failed.missing_defs = other;
+  failed.cause = FailureCause::kMissingDefs;
+  report.OnModuleDone(failed);
+  ModuleResult second;
+  second.name = other;
+  second.status = ModuleStatus::kFailed;
+  second.text = parts[11];
+  second.diagnostics = ParseDiagnostics(second.text);
+  report.OnModuleDone(second);
   CompileOrderArray order = {{module}, {other}};
   WorkingMap left_over;
   left_over["HELD-MIB"].m_lstImport = {absent, "HELD-MIB"};

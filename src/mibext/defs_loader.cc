@@ -653,6 +653,7 @@ int LoadDef(const char* path, MibTree* tree, ConvertErrorInfo* info, char* load_
     if (!DecDefsFile(name, &found)) {
       SetConvertError(info, 2012, errno, 157,
                       StrFormat("\r\n      ( MIB-FILE=%s )", name.c_str()).c_str());
+      std::snprintf(info->missing, sizeof(info->missing), "%s", name.c_str());
       LogError("LoadDef,DecDefsFile(%s) error", name.c_str());
       return kFailedHere;
     }

@@ -21,6 +21,7 @@ void SetConvertError(ConvertErrorInfo* info, int code, int detail, int line, con
   info->detail = detail;
   info->line = line;
   std::memset(info->msg, 0, sizeof(info->msg));
+  std::memset(info->missing, 0, sizeof(info->missing));
   if (msg != nullptr) {
     std::size_t n = std::strlen(msg);
     if (n > kConvertMsgSize - 3) n = kConvertMsgSize - 3;

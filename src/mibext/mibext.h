@@ -14,6 +14,8 @@ struct ConvertErrorInfo {
   std::int32_t detail;  // C runtime error number of a failed file operation, else 0
   std::int32_t line;    // fixed number identifying the failure site
   char msg[kConvertMsgSize];
+  // For a 2012 failure, the module whose .DEFS an include line names and none was found for.
+  char missing[kConvertMsgSize];
 };
 
 // Converts `defs_path` (and every .DEFS file it includes, found in `mib_dir`, the installation's,

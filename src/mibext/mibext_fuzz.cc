@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ConvertErrorInfo info{};
   std::memset(info.msg, 'x', sizeof info.msg);
   info.msg[0] = '\0';
-  const int result = KvMibExDfsToMib(&info, defs.c_str(), mib.c_str(), trace.data(), MibDir, WorkDir);
+  const int result =
+      KvMibExDfsToMib(&info, defs.c_str(), mib.c_str(), trace.data(), MibDir, WorkDir);
 
   Check(result == 0 || result == 1, "result 0 or 1");
   Check(std::memchr(trace.data(), '\0', trace.size()) != nullptr, "load trace terminated");

@@ -157,6 +157,19 @@ struct FileStat {
 // stat (symbolic links followed). Returns 0 or errno.
 int StatFile(const std::string& path, FileStat* out);
 
+// What tells, without reading a file, that it may have changed: a file written again,
+// replaced by rename or touched differs in at least one field.
+struct FileIdentity {
+  std::uint64_t size = 0;
+  std::int64_t mtime_ns = 0;  // modification time, nanoseconds since the epoch
+  std::uint64_t inode = 0;    // the file's number on its volume
+  bool operator==(const FileIdentity& o) const {
+    return size == o.size && mtime_ns == o.mtime_ns && inode == o.inode;
+  }
+};
+// Returns 0 or the error number (symbolic links followed).
+int StatIdentity(const std::string& path, FileIdentity* out);
+
 // The next byte of a stream, as getc gives it, without taking the stream's lock where the
 // C runtime has a call for that: the tool reads each stream from one thread only.
 inline int ReadStreamByte(std::FILE* fp) {

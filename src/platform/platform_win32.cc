@@ -199,6 +199,30 @@ int StatFile(const std::string& path, FileStat* out) {
   return 0;
 }
 
+int StatIdentity(const std::string& path, FileIdentity* out) {
+  HANDLE h = ::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD e = ::GetLastError();
+    return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? kErrFileNotFound
+                                                                  : LastErrorOr(EACCES);
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool ok = ::GetFileInformationByHandle(h, &info) != 0;
+  const int error = ok ? 0 : LastErrorOr(EIO);
+  ::CloseHandle(h);
+  if (!ok) return error;
+  out->size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  // 100-nanosecond steps since 1601.
+  const std::uint64_t ticks =
+      (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+      info.ftLastWriteTime.dwLowDateTime;
+  out->mtime_ns = static_cast<std::int64_t>(ticks) * 100;
+  out->inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return 0;
+}
+
 std::int64_t TellFile(std::FILE* fp) {
   return ::_ftelli64(fp);
 }

@@ -286,6 +286,21 @@ bool IsScratchFileName(const std::string& file_name) {
   return file_name.size() >= n && file_name.compare(file_name.size() - n, n, kScratchSuffix) == 0;
 }
 
+int WriteFileByRename(const std::string& path, std::string_view bytes) {
+  const std::string scratch = ScratchFileName(path);
+  errno = 0;
+  FILE* fp = std::fopen(scratch.c_str(), "wb");
+  if (fp == nullptr) return ErrnoOr(EIO);
+  int err = 0;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size() &&
+                       std::fflush(fp) == 0 && std::ferror(fp) == 0;
+  if (!written) err = ErrnoOr(EIO);
+  if (std::fclose(fp) != 0 && err == 0) err = ErrnoOr(EIO);
+  if (err == 0) err = platform::RenameFile(scratch, path);
+  if (err != 0) platform::RemoveFile(scratch);
+  return err;
+}
+
 bool IsUsableModuleName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
   for (unsigned char c : name) {

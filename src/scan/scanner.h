@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 inline constexpr std::size_t kTokenBufferSize = 129;  // 128 token bytes and a NUL
@@ -46,6 +47,9 @@ std::string CopyFileNamePart(const std::string& path);
 // place; a file under such a name belongs to a write that did not finish.
 std::string ScratchFileName(const std::string& target);
 bool IsScratchFileName(const std::string& file_name);
+// Writes `bytes` whole under the scratch name of `path` and renames it into place. 0, or
+// the error number (nothing is left under either name then, and `path` is as it was).
+int WriteFileByRename(const std::string& path, std::string_view bytes);
 bool IsUsableModuleName(const std::string& name);
 
 #endif  // KVQO_SCAN_SCANNER_H_

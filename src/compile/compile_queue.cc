@@ -1,0 +1,367 @@
+#include "compile/compile_queue.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/log.h"
+#include "base/run_state.h"
+#include "mibext/mibext.h"
+#include "platform/platform.h"
+#include "res/messages.h"
+#include "scan/scanner.h"
+
+namespace {
+
+constexpr const char* kRule = "----------------------------------------------------------";
+// A compile server runs `jobs` compiles at once and keeps the rest waiting, so more may be
+// handed over: the compilers go on while this process converts and reports.
+constexpr std::size_t kServerWindowPerJob = 4;
+
+// Ends the run on a report file that cannot be written: a report with lines missing would
+// otherwise pass for a complete one.
+int ReportWriteFailure(const std::string& path, int err) {
+  SetRunFailure(kRunFileWrite, "file=%s, err=%d: %s", path.c_str(), err, std::strerror(err));
+  PrintDiag("write File = %s errno = %d FILE = %s LINE = %d", path.c_str(), err, KVQO_HERE);
+  return 0;
+}
+
+// Appends one module's block to mib.err. Returns 0 (run state set) when the file cannot be
+// opened or written.
+int AppendErrorBlock(const std::string& err_file, const std::string& name,
+                     const std::string& text) {
+  errno = 0;
+  FILE* fp = std::fopen(err_file.c_str(), "ab");
+  if (fp == nullptr) {
+    int e = ErrnoOr(EIO);
+    ReportOpenFailure(err_file, e, KVQO_HERE);
+    return 0;
+  }
+  std::fprintf(fp, "[%s]\r\n", name.c_str());
+  // The text as a C string: what a compiler's report holds after a NUL byte is not shown.
+  std::fprintf(fp, "%s\r\n", text.c_str());
+  std::fprintf(fp, "%s\r\n", kRule);
+  errno = 0;
+  bool failed = std::fflush(fp) != 0 || std::ferror(fp) != 0;
+  int e = ErrnoOr(EIO);
+  if (std::fclose(fp) != 0 && !failed) {
+    failed = true;
+    e = ErrnoOr(EIO);
+  }
+  if (failed) return ReportWriteFailure(err_file, e);
+  return 1;
+}
+
+void WriteSectionHeader(FILE* fp, const std::string& title) {
+  std::fprintf(fp, "%s\n", kRule);
+  std::fprintf(fp, "                      %s\n", title.c_str());
+  std::fprintf(fp, "%s\n", kRule);
+}
+
+// Flushes the report; 0 (run state set) when what was written did not all reach the file.
+int FlushReport(FILE* report, const std::string& path) {
+  errno = 0;
+  if (std::fflush(report) != 0 || std::ferror(report) != 0) {
+    return ReportWriteFailure(path, ErrnoOr(EIO));
+  }
+  return 1;
+}
+
+std::string ResultPath(const RunContext& context, const std::string& name, const char* extension) {
+  return StrFormat("%s%c%s.%s", context.work_dir.c_str(), platform::kPathSep,
+                   ModuleBaseName(name).c_str(), extension);
+}
+
+// Adds what a directory holds, by name, size and modification time, to `b`.
+void AddListing(const std::string& dir, HashBuilder* b) {
+  std::vector<platform::DirEntry> entries;
+  b->Add(dir);
+  if (platform::ListDirectory(dir, "*", &entries) != 0) {
+    b->Add("unreadable");
+    return;
+  }
+  std::sort(
+      entries.begin(), entries.end(),
+      [](const platform::DirEntry& x, const platform::DirEntry& y) { return x.name < y.name; });
+  for (const platform::DirEntry& e : entries) {
+    platform::FileIdentity id;
+    b->Add(e.name);
+    if (!e.is_dir && platform::StatIdentity(platform::JoinPath(dir, e.name), &id) == 0) {
+      b->Add(static_cast<std::int64_t>(id.size)).Add(id.mtime_ns);
+    }
+  }
+}
+
+}  // namespace
+
+ContentHash RunIdentity(const RunContext& context) {
+  HashBuilder b;
+  b.Add("1");
+  for (const std::string& program : {platform::GetProgramPath(), CompilerProgram()}) {
+    ContentHash h;
+    b.Add(HashFile(program, &h) == 0 ? h.Hex() : "unreadable " + program);
+  }
+  // The language of the texts that the results hold.
+  for (int id = kMsgMakeMibFailed; id <= kMsgUndefinedType; ++id) b.Add(LoadMessage(id));
+  b.Add(context.language);
+  // The installation's compiled modules are read by every conversion.
+  std::vector<platform::DirEntry> installed;
+  if (platform::ListDirectory(context.mib_dir, "*", &installed) == 0) {
+    std::sort(
+        installed.begin(), installed.end(),
+        [](const platform::DirEntry& x, const platform::DirEntry& y) { return x.name < y.name; });
+    for (const platform::DirEntry& e : installed) {
+      ContentHash h;
+      if (!e.is_dir && HashFile(platform::JoinPath(context.mib_dir, e.name), &h) == 0) {
+        b.Add(e.name).Add(h);
+      }
+    }
+  }
+  // A compiler finds a module it looks up without importing it in the libraries.
+  for (const std::string& dir : context.libraries) AddListing(dir, &b);
+  const char* smipath = std::getenv("SMIPATH");
+  b.Add(smipath != nullptr ? smipath : "");
+  return b.Finish();
+}
+
+CompileQueue::CompileQueue(const RunContext& context, CompileObserver* observer)
+    : context_(context), observer_(observer) {}
+
+CompileQueue::~CompileQueue() {
+  KeepBetweenConversions("");
+  if (report_ != nullptr) std::fclose(report_);
+}
+
+void CompileQueue::RemoveResults(const std::string& name) {
+  if (!IsUsableModuleName(name)) return;
+  for (const char* extension : {"DEFS", "MIB"}) {
+    const std::string path = ResultPath(context_, name, extension);
+    int e = platform::RemoveFile(path);
+    if (e == 0) {
+      NoteDefsDirChange(context_.work_dir, platform::FileNamePart(path), false);
+    } else if (e != platform::kErrFileNotFound) {
+      PrintDiag("unlink File = %s errno = %d FILE = %s LINE = %d", path.c_str(), e, KVQO_HERE);
+    }
+  }
+}
+
+std::string CompileQueue::ReasonToCompile(const std::string& name, ModuleRecord* record) {
+  const ModuleRecord* old = context_.rebuild ? nullptr : last_.Find(name);
+  const std::string source =
+      StrFormat("%s%c%s.my", context_.output_dir.c_str(), platform::kPathSep, name.c_str());
+  record->source = last_.Look(source, old != nullptr ? old->source : FileRecord());
+  // The module's results depend on its source and on what each module it imports gave:
+  // that module's own key holds what it depends on in turn.
+  HashBuilder b;
+  b.Add(identity_).Add(name).Add(record->source.present ? record->source.hash.Hex() : "-");
+  if (auto info = theMibChktbl.m_mapMibInfo.find(name); info != theMibChktbl.m_mapMibInfo.end()) {
+    for (const std::string& import : info->second.m_lstImport) {
+      b.Add(import);
+      auto module = by_folded_name_.find(platform::AsciiUpper(import));
+      auto done = module == by_folded_name_.end() ? next_.end() : next_.find(module->second);
+      if (done == next_.end()) {
+        b.Add("-");
+        continue;
+      }
+      b.Add(done->first).Add(done->second.key);
+      b.Add(done->second.defs.present ? done->second.defs.hash.Hex() : "-");
+    }
+  }
+  record->key = b.Finish();
+  if (context_.rebuild) return "-rebuild";
+  if (old == nullptr) return "no record of it";
+  if (!(record->source == old->source)) return "its source changed";
+  if (record->key != old->key) return "a module it imports, or the tool, changed";
+  record->defs = last_.Look(ResultPath(context_, name, "DEFS"), old->defs);
+  record->mib = last_.Look(ResultPath(context_, name, "MIB"), old->mib);
+  if (!(record->defs == old->defs) || !(record->mib == old->mib)) {
+    return "its results are missing or changed";
+  }
+  record->result = old->result;
+  return "";
+}
+
+MosyServer* CompileQueue::Server() {
+  if (!server_tried_) {
+    server_tried_ = true;
+    int sys_error = 0;
+    if (int r = server_.Start(CompilerProgram(), CompileScratchDir(), static_cast<int>(jobs_),
+                              &sys_error);
+        r != 0) {
+      LogError("CreateCompileOrderFile::compile server error (%d:%d)", r, sys_error);
+    }
+  }
+  return server_.running() ? &server_ : nullptr;
+}
+
+std::size_t CompileQueue::Window() const {
+  return server_.running() && !context_.debug ? jobs_ * kServerWindowPerJob : jobs_;
+}
+
+void CompileQueue::Start(const std::string& name, int level, int levels, int index, int modules) {
+  Slot& slot = slots_.emplace_back();
+  slot.name = name;
+  if (observer_ != nullptr) observer_->OnModuleStart(level, levels, index, modules, name);
+  ModuleResult& result = slot.compile.result;
+  result.name = name;
+  auto fail = [&](const std::string& text) {
+    result.text = text;
+    result.cause = FailureCause::kName;
+    slot.result = kCompileParameterError;
+  };
+  if (!IsUsableModuleName(name)) {
+    // A name that is no plain file name would lead outside the output directory.
+    fail(StrFormat("%s: the module name cannot be used as a file name", name.c_str()));
+    return;
+  }
+  if (auto [owner, first] = result_owner_.emplace(ModuleBaseName(name), name); !first) {
+    // Two modules whose names differ only in case would write the same result files.
+    fail(
+        StrFormat("%s: its results %s.DEFS and %s.MIB would replace those of module %s, "
+                  "whose name differs only in case",
+                  name.c_str(), owner->first.c_str(), owner->first.c_str(), owner->second.c_str()));
+    return;
+  }
+  ModuleRecord& record = next_[name];
+  const std::string reason = ReasonToCompile(name, &record);
+  if (reason.empty()) {
+    LogTrace("Rerun: %s kept", name.c_str());
+    slot.kept = true;
+    slot.compile.result = record.result;
+    return;
+  }
+  LogTrace("Rerun: %s compiled (%s)", name.c_str(), reason.c_str());
+  RemoveResults(name);
+  const std::string source =
+      StrFormat("%s%c%s.my", context_.output_dir.c_str(), platform::kPathSep, name.c_str());
+  const std::string defs =
+      StrFormat("%s%c%s.DEFS", context_.work_dir.c_str(), platform::kPathSep, name.c_str());
+  slot.result =
+      StartModuleCompile(source, defs, &slot.compile, context_.no_server ? nullptr : Server());
+  slot.compile.result.name = name;  // as the catalogue has it, not as its files are named
+  slot.compile.imported = imported_.count(name) > 0;
+}
+
+void CompileQueue::FinishFirst() {
+  Slot& slot = slots_.front();
+  if (!slot.kept) {
+    if (slot.compile.running) {
+      load_trace_[0] = '\0';  // each conversion starts its trace afresh
+      slot.result = FinishModuleCompile(&slot.compile, load_trace_.data());
+    }
+    CompleteModuleResult(slot.result, &slot.compile);
+    if (auto record = next_.find(slot.name); record != next_.end()) {
+      record->second.defs = last_.Look(ResultPath(context_, slot.name, "DEFS"), FileRecord());
+      record->second.mib = last_.Look(ResultPath(context_, slot.name, "MIB"), FileRecord());
+      record->second.result = slot.compile.result;
+    }
+  }
+  Write(slot.compile.result);
+  slots_.pop_front();
+}
+
+void CompileQueue::Write(const ModuleResult& result) {
+  // The writers below take the module's value, whether compiled now or kept from the last
+  // run: both give the same lines.
+  ConvertWarning = result.warnings() ? 1 : 0;
+  if (!ok_) return;
+  std::fprintf(report_, "%s %s\n", result.name.c_str(), result.ok() ? "[OK]" : "[NG]");
+  ok_ = FlushReport(report_, context_.log_file) &&
+        (result.status == ModuleStatus::kOk ||
+         AppendErrorBlock(context_.err_file, result.name, result.text));
+  if (observer_ != nullptr) observer_->OnModuleDone(result);
+}
+
+void CompileQueue::WriteUndefined(const WorkingMap& map) {
+  if (!ok_ || map.empty()) return;
+  WriteSectionHeader(report_, "Undefined Mib");
+  for (const auto& [name, info] : map) {
+    std::fprintf(report_, "Undefined --> %s\n", name.c_str());
+    for (const std::string& import : info.m_lstImport) {
+      std::fprintf(report_, "Not Found     +-> %s\n", import.c_str());
+    }
+    std::fprintf(report_, "\n");
+  }
+}
+
+void CompileQueue::SaveRecord() {
+  const std::string path = platform::JoinPath(context_.work_dir, kRunRecordFileName);
+  if (int e = RunRecord::Save(path, identity_, next_); e != 0) {
+    // The next run then compiles every module again; nothing of this one is lost.
+    PrintError(
+        StrFormat("The record of this run cannot be written; the next run compiles every "
+                  "module again. ( file = %s, %s )",
+                  path.c_str(), ErrorNumberText(e).c_str()));
+    platform::RemoveFile(path);
+  }
+}
+
+int CompileQueue::Run(const CompileOrderArray& array, const WorkingMap& map) {
+  report_ = std::fopen(context_.log_file.c_str(), "a");
+  if (report_ == nullptr) {
+    int e = errno;
+    ReportOpenFailure(context_.log_file, e, KVQO_HERE);
+    return 0;
+  }
+  identity_ = RunIdentity(context_);
+  const std::string record_path = platform::JoinPath(context_.work_dir, kRunRecordFileName);
+  if (!context_.rebuild) last_.Load(record_path, identity_);
+  // The results of an earlier run stand for nothing in this one unless the record vouches
+  // for them: a module that fails now, or is not compiled at all, must not leave its old
+  // .DEFS for an importer to convert against.
+  for (const CompileLevel& level : array) {
+    for (const std::string& name : level) {
+      if (last_.Find(name) == nullptr) RemoveResults(name);
+    }
+  }
+  for (const auto& entry : map) RemoveResults(entry.first);
+  // From here on, this loop is the only writer of the work directory (the run holds its
+  // lock), and it reports each result it moves there: the conversions need not list the
+  // directory again for each module.
+  KeepBetweenConversions(context_.work_dir);
+  load_trace_.assign(kLoadTraceSize, '\0');
+
+  const int levels = static_cast<int>(array.size());
+  int modules = 0;
+  for (const CompileLevel& level : array) {
+    modules += static_cast<int>(level.size());
+    for (const std::string& name : level) by_folded_name_.emplace(platform::AsciiUpper(name), name);
+  }
+  // Only a module that another one imports is worth the server's keeping it loaded.
+  for (const auto& [name, info] : theMibChktbl.m_mapMibInfo) {
+    imported_.insert(info.m_lstImport.begin(), info.m_lstImport.end());
+  }
+  // The modules of one level import nothing of each other, so their compilers may run at
+  // once; each is finished, reported and converted in list order, so that the report and
+  // every result are what one compile at a time gives. The -d trace keeps one module's
+  // lines together only one at a time.
+  jobs_ = context_.debug ? 1 : static_cast<std::size_t>(std::max(1, context_.jobs));
+  server_tried_ = context_.no_server;
+  int level_number = 0;
+  int module_number = 0;
+  for (const CompileLevel& level : array) {
+    if (!ok_) break;
+    ++level_number;
+    WriteSectionHeader(report_, StrFormat("Compile No.%d", level_number));
+    for (const std::string& name : level) {
+      while (ok_ && slots_.size() >= Window()) FinishFirst();
+      if (!ok_) break;
+      Start(name, level_number, levels, ++module_number, modules);
+    }
+    // Every compiler of the level ends before the next level starts: its modules import
+    // these.
+    while (!slots_.empty()) FinishFirst();
+    if (ok_) std::fprintf(report_, "\n\n");
+  }
+  WriteUndefined(map);
+  KeepBetweenConversions("");
+  if (ok_) ok_ = FlushReport(report_, context_.log_file);
+  errno = 0;
+  const int closed = std::fclose(report_);
+  report_ = nullptr;
+  if (closed != 0 && ok_) ok_ = ReportWriteFailure(context_.log_file, ErrnoOr(EIO));
+  if (!ok_) return 0;
+  SaveRecord();
+  return 1;
+}

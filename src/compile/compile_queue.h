@@ -1,0 +1,76 @@
+// The compile step: every module of the compile levels, in order, through the compilers,
+// and each result to the writers (mib.log, mib.err, the observer, the run record).
+#ifndef KVQO_COMPILE_COMPILE_QUEUE_H_
+#define KVQO_COMPILE_COMPILE_QUEUE_H_
+
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/content_hash.h"
+#include "base/module_result.h"
+#include "base/run_context.h"
+#include "base/run_observer.h"
+#include "catalog/ordering.h"
+#include "compile/compile_driver.h"
+#include "compile/mosy_server.h"
+#include "compile/run_record.h"
+
+// What a rerun keeps of the last one: the identity of everything that is the same for all
+// modules (the tool, the compiler, the message language, the installation, the library
+// directories and the compilers' search path).
+ContentHash RunIdentity(const RunContext& context);
+
+class CompileQueue {
+ public:
+  CompileQueue(const RunContext& context, CompileObserver* observer);
+  ~CompileQueue();
+  CompileQueue(const CompileQueue&) = delete;
+  CompileQueue& operator=(const CompileQueue&) = delete;
+
+  // Compiles the levels and writes the report; 1, or 0 when mib.log cannot be opened or a
+  // report file cannot be written (RunState set).
+  int Run(const CompileOrderArray& array, const WorkingMap& map);
+
+ private:
+  struct Slot {
+    std::string name;
+    MosyCompile compile;
+    int result = kCompileOk;
+    bool kept = false;  // the record vouches for the module's results
+  };
+
+  void RemoveResults(const std::string& name);
+  // Why the module must be compiled, or "" when the record vouches for its results. Fills
+  // `record` with what the new record will hold of the module's inputs.
+  std::string ReasonToCompile(const std::string& name, ModuleRecord* record);
+  void Start(const std::string& name, int level, int levels, int index, int modules);
+  void FinishFirst();
+  void Write(const ModuleResult& result);
+  void WriteUndefined(const WorkingMap& map);
+  void SaveRecord();
+  MosyServer* Server();
+  std::size_t Window() const;
+
+  const RunContext& context_;
+  CompileObserver* observer_;
+  FILE* report_ = nullptr;
+  bool ok_ = true;
+  std::size_t jobs_ = 1;
+  ContentHash identity_;
+  RunRecord last_;
+  std::map<std::string, ModuleRecord> next_;           // the record this run writes
+  std::map<std::string, std::string> by_folded_name_;  // upper-cased name -> module
+  std::map<std::string, std::string> result_owner_;    // result file name -> module
+  std::set<std::string> imported_;                     // modules that some module imports
+  std::deque<Slot> slots_;
+  std::vector<char> load_trace_;
+  MosyServer server_;
+  bool server_tried_ = false;
+};
+
+#endif  // KVQO_COMPILE_COMPILE_QUEUE_H_

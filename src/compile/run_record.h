@@ -1,0 +1,56 @@
+// The record of the last run, <WorkDir>/mib.state: for each module, what its results
+// depended on and what they were, so that a rerun compiles only the modules whose inputs
+// changed and writes the others' report lines from the record.
+#ifndef KVQO_COMPILE_RUN_RECORD_H_
+#define KVQO_COMPILE_RUN_RECORD_H_
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "base/content_hash.h"
+#include "base/module_result.h"
+#include "platform/platform.h"
+
+inline constexpr const char kRunRecordFileName[] = "mib.state";
+
+// One file as the record knows it: absent, or its stat data and the hash of its bytes.
+struct FileRecord {
+  bool present = false;
+  platform::FileIdentity identity;
+  ContentHash hash;
+  bool operator==(const FileRecord& o) const {
+    return present == o.present && (!present || hash == o.hash);
+  }
+};
+
+struct ModuleRecord {
+  ContentHash key;  // everything the module's results depend on
+  FileRecord source, defs, mib;
+  ModuleResult result;
+};
+
+class RunRecord {
+ public:
+  // Reads the record at `path`. One that is missing, unreadable, damaged, or written by
+  // another build of the tool, in another language or with other options (`identity`
+  // differs) vouches for no module.
+  void Load(const std::string& path, const ContentHash& identity);
+  // The last run's record of `name`, or nullptr.
+  const ModuleRecord* Find(const std::string& name) const;
+  // The file at `path` now. Its bytes are hashed only when its stat data differ from
+  // `known`'s, or when `known` was taken so shortly before the record was written that a
+  // later change within the same clock tick would not show in them.
+  FileRecord Look(const std::string& path, const FileRecord& known) const;
+
+  // Writes `modules` as the new record under a scratch name and renames it into place.
+  // 0, or the error number (the scratch file is removed then).
+  static int Save(const std::string& path, const ContentHash& identity,
+                  const std::map<std::string, ModuleRecord>& modules);
+
+ private:
+  std::map<std::string, ModuleRecord> modules_;
+  std::int64_t written_ns_ = 0;  // modification time of the record read
+};
+
+#endif  // KVQO_COMPILE_RUN_RECORD_H_

@@ -1,6 +1,7 @@
 #include "compile/compile_queue.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +94,31 @@ void AddListing(const std::string& dir, HashBuilder* b) {
   }
 }
 
+// The module names that follow SUPPORTS in a module's text (one in a comment too: a
+// dependency too many only costs a compile).
+std::vector<std::string> SupportedModules(const std::string& text) {
+  std::vector<std::string> modules;
+  auto word_char = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+  };
+  const std::string keyword = "SUPPORTS";
+  for (std::size_t at = text.find(keyword); at != std::string::npos;
+       at = text.find(keyword, at + keyword.size())) {
+    if ((at > 0 && word_char(text[at - 1])) ||
+        (at + keyword.size() < text.size() && word_char(text[at + keyword.size()]))) {
+      continue;
+    }
+    std::size_t start = at + keyword.size();
+    while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start]))) ++start;
+    std::size_t end = start;
+    while (end < text.size() && word_char(text[end])) ++end;
+    if (end > start) modules.push_back(text.substr(start, end - start));
+  }
+  std::sort(modules.begin(), modules.end());
+  modules.erase(std::unique(modules.begin(), modules.end()), modules.end());
+  return modules;
+}
+
 }  // namespace
 
 ContentHash RunIdentity(const RunContext& context) {
@@ -146,29 +172,47 @@ void CompileQueue::RemoveResults(const std::string& name) {
   }
 }
 
+std::string CompileQueue::SourcePath(const std::string& name) const {
+  return StrFormat("%s%c%s.my", context_.output_dir.c_str(), platform::kPathSep, name.c_str());
+}
+
+ContentHash CompileQueue::Key(const std::string& name, const FileRecord& source,
+                              const std::vector<std::string>& supports) const {
+  // The module's results depend on its source and on each module the compiler loads for it:
+  // those it imports and those its capabilities support, each with its source, and, when
+  // done in this run, with its own key (what it depends on in turn) and its .DEFS.
+  HashBuilder b;
+  b.Add(identity_).Add(name).Add(source.present ? source.hash.Hex() : "-");
+  auto add = [&](const std::string& dependency) {
+    b.Add(dependency);
+    auto module = by_folded_name_.find(platform::AsciiUpper(dependency));
+    if (module == by_folded_name_.end()) {
+      b.Add("-");
+      return;
+    }
+    auto src = sources_.find(module->second);
+    b.Add(module->second)
+        .Add(src != sources_.end() && src->second.present ? src->second.hash.Hex() : "-");
+    auto done = next_.find(module->second);
+    if (done == next_.end()) {
+      b.Add("-");
+      return;
+    }
+    b.Add(done->second.key).Add(done->second.defs.present ? done->second.defs.hash.Hex() : "-");
+  };
+  if (auto info = theMibChktbl.m_mapMibInfo.find(name); info != theMibChktbl.m_mapMibInfo.end()) {
+    for (const std::string& import : info->second.m_lstImport) add(import);
+  }
+  b.Add("supports");
+  for (const std::string& module : supports) add(module);
+  return b.Finish();
+}
+
 std::string CompileQueue::ReasonToCompile(const std::string& name, ModuleRecord* record) {
   const ModuleRecord* old = context_.rebuild ? nullptr : last_.Find(name);
-  const std::string source =
-      StrFormat("%s%c%s.my", context_.output_dir.c_str(), platform::kPathSep, name.c_str());
-  record->source = last_.Look(source, old != nullptr ? old->source : FileRecord());
-  // The module's results depend on its source and on what each module it imports gave:
-  // that module's own key holds what it depends on in turn.
-  HashBuilder b;
-  b.Add(identity_).Add(name).Add(record->source.present ? record->source.hash.Hex() : "-");
-  if (auto info = theMibChktbl.m_mapMibInfo.find(name); info != theMibChktbl.m_mapMibInfo.end()) {
-    for (const std::string& import : info->second.m_lstImport) {
-      b.Add(import);
-      auto module = by_folded_name_.find(platform::AsciiUpper(import));
-      auto done = module == by_folded_name_.end() ? next_.end() : next_.find(module->second);
-      if (done == next_.end()) {
-        b.Add("-");
-        continue;
-      }
-      b.Add(done->first).Add(done->second.key);
-      b.Add(done->second.defs.present ? done->second.defs.hash.Hex() : "-");
-    }
-  }
-  record->key = b.Finish();
+  record->source = sources_[name];
+  if (old != nullptr) record->supports = old->supports;
+  record->key = Key(name, record->source, record->supports);
   if (context_.rebuild) return "-rebuild";
   if (old == nullptr) return "no record of it";
   if (!(record->source == old->source)) return "its source changed";
@@ -233,8 +277,7 @@ void CompileQueue::Start(const std::string& name, int level, int levels, int ind
   }
   LogTrace("Rerun: %s compiled (%s)", name.c_str(), reason.c_str());
   RemoveResults(name);
-  const std::string source =
-      StrFormat("%s%c%s.my", context_.output_dir.c_str(), platform::kPathSep, name.c_str());
+  const std::string source = SourcePath(name);
   const std::string defs =
       StrFormat("%s%c%s.DEFS", context_.work_dir.c_str(), platform::kPathSep, name.c_str());
   slot.result =
@@ -251,10 +294,17 @@ void CompileQueue::FinishFirst() {
       slot.result = FinishModuleCompile(&slot.compile, load_trace_.data());
     }
     CompleteModuleResult(slot.result, &slot.compile);
-    if (auto record = next_.find(slot.name); record != next_.end()) {
-      record->second.defs = last_.Look(ResultPath(context_, slot.name, "DEFS"), FileRecord());
-      record->second.mib = last_.Look(ResultPath(context_, slot.name, "MIB"), FileRecord());
-      record->second.result = slot.compile.result;
+    if (auto found = next_.find(slot.name); found != next_.end()) {
+      ModuleRecord& record = found->second;
+      record.defs = last_.Look(ResultPath(context_, slot.name, "DEFS"), FileRecord());
+      record.mib = last_.Look(ResultPath(context_, slot.name, "MIB"), FileRecord());
+      record.result = slot.compile.result;
+      std::string text;
+      record.supports.clear();
+      if (platform::ReadWholeFile(SourcePath(slot.name), &text) == 0) {
+        record.supports = SupportedModules(text);
+      }
+      record.key = Key(slot.name, record.source, record.supports);
     }
   }
   Write(slot.compile.result);
@@ -326,7 +376,11 @@ int CompileQueue::Run(const CompileOrderArray& array, const WorkingMap& map) {
   int modules = 0;
   for (const CompileLevel& level : array) {
     modules += static_cast<int>(level.size());
-    for (const std::string& name : level) by_folded_name_.emplace(platform::AsciiUpper(name), name);
+    for (const std::string& name : level) {
+      by_folded_name_.emplace(platform::AsciiUpper(name), name);
+      const ModuleRecord* old = last_.Find(name);
+      sources_[name] = last_.Look(SourcePath(name), old != nullptr ? old->source : FileRecord());
+    }
   }
   // Only a module that another one imports is worth the server's keeping it loaded.
   for (const auto& [name, info] : theMibChktbl.m_mapMibInfo) {

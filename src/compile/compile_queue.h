@@ -45,6 +45,10 @@ class CompileQueue {
   };
 
   void RemoveResults(const std::string& name);
+  std::string SourcePath(const std::string& name) const;
+  // Everything the module's results depend on, as one hash.
+  ContentHash Key(const std::string& name, const FileRecord& source,
+                  const std::vector<std::string>& supports) const;
   // Why the module must be compiled, or "" when the record vouches for its results. Fills
   // `record` with what the new record will hold of the module's inputs.
   std::string ReasonToCompile(const std::string& name, ModuleRecord* record);
@@ -64,6 +68,7 @@ class CompileQueue {
   ContentHash identity_;
   RunRecord last_;
   std::map<std::string, ModuleRecord> next_;           // the record this run writes
+  std::map<std::string, FileRecord> sources_;          // each module's .my file
   std::map<std::string, std::string> by_folded_name_;  // upper-cased name -> module
   std::map<std::string, std::string> result_owner_;    // result file name -> module
   std::set<std::string> imported_;                     // modules that some module imports

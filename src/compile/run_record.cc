@@ -88,13 +88,14 @@ void RunRecord::Load(const std::string& path, const ContentHash& identity) {
     }
     for (const auto& [name, m] : j.at("modules").items()) {
       ModuleRecord record;
-      if (!m.is_array() || m.size() != 5 || !m[0].is_string() ||
+      if (!m.is_array() || m.size() != 6 || !m[0].is_string() || !m[5].is_array() ||
           !ContentHash::FromHex(m[0].get<std::string>(), &record.key) ||
           !FileFromJson(m[1], &record.source) || !FileFromJson(m[2], &record.defs) ||
           !FileFromJson(m[3], &record.mib) || !ResultFromJson(m[4], &record.result)) {
         return;
       }
       record.result.name = name;
+      record.supports = m[5].get<std::vector<std::string>>();
       modules.emplace(name, std::move(record));
     }
   } catch (const json::exception&) {
@@ -132,7 +133,7 @@ int RunRecord::Save(const std::string& path, const ContentHash& identity,
     json& out = j["modules"];
     for (const auto& [name, m] : modules) {
       out[name] = json::array({m.key.Hex(), FileToJson(m.source), FileToJson(m.defs),
-                               FileToJson(m.mib), ResultToJson(m.result)});
+                               FileToJson(m.mib), ResultToJson(m.result), m.supports});
     }
     bytes = json::to_cbor(j);
   } catch (const std::exception&) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "base/content_hash.h"
 #include "base/module_result.h"
@@ -27,6 +28,8 @@ struct FileRecord {
 struct ModuleRecord {
   ContentHash key;  // everything the module's results depend on
   FileRecord source, defs, mib;
+  // The modules its AGENT-CAPABILITIES name after SUPPORTS: the compiler loads them too.
+  std::vector<std::string> supports;
   ModuleResult result;
 };
 

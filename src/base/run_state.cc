@@ -4,7 +4,6 @@ std::string InputMibDir;
 std::string OutputMibDir;
 std::string WorkDir;
 std::string ProgramDir;
-std::string MibDir;
 int OutputDirGiven = 0;
 int WorkDirGiven = 0;
 int DebugMode = 0;
@@ -23,7 +22,6 @@ void ResetRunState() {
   OutputMibDir.clear();
   WorkDir.clear();
   ProgramDir.clear();
-  MibDir.clear();
   OutputDirGiven = WorkDirGiven = DebugMode = NoWait = ConvertWarning = RunState = 0;
   CompileJobs = 0;
   NoCompileServer = 0;
@@ -39,7 +37,7 @@ RunContext RunContextOfRunState() {
   c.output_dir = OutputMibDir;
   c.work_dir = WorkDir;
   c.program_dir = ProgramDir;
-  c.mib_dir = MibDir;
+  c.mib_dir = theMibChktbl.GetMibDir();
   c.log_file = theMibChktbl.GetLogFile();
   c.err_file = theMibChktbl.GetErrFile();
   c.jobs = CompileJobs;

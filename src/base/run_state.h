@@ -14,8 +14,6 @@ extern std::string OutputMibDir;
 extern std::string WorkDir;
 // Directory of the running program, without a trailing separator.
 extern std::string ProgramDir;
-// The installation's directory of compiled modules (copy of theMibChktbl.GetMibDir()).
-extern std::string MibDir;
 
 extern int OutputDirGiven;
 extern int WorkDirGiven;

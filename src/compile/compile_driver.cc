@@ -72,8 +72,8 @@ int ReadCompilerReport(const std::string& path, std::string* text) {
 // directory. Returns 0, or the start failure's code with the reason in error_text.
 int StartCompilerProcess(MosyCompile* c) {
   int sys_error = 0;
-  int r = KvMibExExecInDir(CompilerProgram(), {"-o", c->compiler_output, c->source},
-                           CompileScratchDir(), &c->process, &sys_error);
+  int r = KvMibExExecInDir(c->program, {"-o", c->compiler_output, c->source},
+                           platform::DirectoryPart(c->compiler_output), &c->process, &sys_error);
   if (r != 0) {
     SetErrorText(&c->result.text,
                  StrFormat("KvMibExExecInDir(mosy_v2) error (%d:%d)", r, sys_error));
@@ -115,12 +115,20 @@ int KvMibExWait(const platform::Process& process, int* exit_code, int* sys_error
   return 0;
 }
 
+std::string CompilerProgram(const RunContext& context) {
+  return StrFormat("%s%cmosy%s", context.program_dir.c_str(), kSep, platform::kProgramSuffix);
+}
+
+std::string CompileScratchDir(const RunContext& context) {
+  return StrFormat("%s%ctmp", context.work_dir.c_str(), kSep);
+}
+
 std::string CompilerProgram() {
-  return StrFormat("%s%cmosy%s", ProgramDir.c_str(), kSep, platform::kProgramSuffix);
+  return CompilerProgram(RunContextOfRunState());
 }
 
 std::string CompileScratchDir() {
-  return StrFormat("%s%ctmp", WorkDir.c_str(), kSep);
+  return CompileScratchDir(RunContextOfRunState());
 }
 
 std::string ModuleBaseName(const std::string& path) {
@@ -141,8 +149,8 @@ bool IsRfc1155Module(const std::string& name) {
   return name.find("RFC") != std::string::npos;
 }
 
-int StartModuleCompile(const std::string& source_path, const std::string& defs_path,
-                       MosyCompile* compile, MosyServer* server) {
+int StartModuleCompile(const RunContext& context, const std::string& source_path,
+                       const std::string& defs_path, MosyCompile* compile, MosyServer* server) {
   LogTrace("KvMibExMosyV2::(%s, %s) start", source_path.c_str(), defs_path.c_str());
   MosyCompile& c = *compile;
   c = MosyCompile();
@@ -177,7 +185,9 @@ int StartModuleCompile(const std::string& source_path, const std::string& defs_p
   }
 
   c.name = name;
-  const std::string scratch = CompileScratchDir();
+  c.work_dir = context.work_dir;
+  c.mib_dir = context.mib_dir;
+  const std::string scratch = CompileScratchDir(context);
   const std::string& compiler_output = c.compiler_output =
       StrFormat("%s%c%s.DEFS", scratch.c_str(), kSep, name.c_str());
   const std::string& conversion_output = c.conversion_output =
@@ -185,12 +195,12 @@ int StartModuleCompile(const std::string& source_path, const std::string& defs_p
   const std::string& report = c.report =
       StrFormat("%s%c%s.err", scratch.c_str(), kSep, name.c_str());
   const std::string& final_defs = c.final_defs =
-      StrFormat("%s%c%s.DEFS", WorkDir.c_str(), kSep, name.c_str());
+      StrFormat("%s%c%s.DEFS", context.work_dir.c_str(), kSep, name.c_str());
   const std::string& final_mib = c.final_mib =
-      StrFormat("%s%c%s.MIB", WorkDir.c_str(), kSep, name.c_str());
+      StrFormat("%s%c%s.MIB", context.work_dir.c_str(), kSep, name.c_str());
   const std::string& installed_rfc1155 = c.installed_rfc1155 =
-      StrFormat("%s%c..%cmib%cRFC1155.DEFS", ProgramDir.c_str(), kSep, kSep, kSep);
-  const std::string program = CompilerProgram();
+      StrFormat("%s%c..%cmib%cRFC1155.DEFS", context.program_dir.c_str(), kSep, kSep, kSep);
+  const std::string program = c.program = CompilerProgram(context);
   c.source = source;
   for (const std::string* path : {&compiler_output, &conversion_output, &report, &final_defs,
                                   &final_mib, &installed_rfc1155, &program}) {
@@ -332,7 +342,7 @@ int FinishModuleCompile(MosyCompile* compile, char* load_trace) {
     ConvertErrorInfo info;
     std::memset(&info, 0, sizeof(info));
     if (KvMibExDfsToMib(&info, compiler_output.c_str(), conversion_output.c_str(), load_trace,
-                        MibDir, WorkDir) == 0) {
+                        c.mib_dir, c.work_dir) == 0) {
       AppendErrorText(error_text, ConvertErrorLine(info));
       c.result.missing_defs.assign(info.missing, strnlen(info.missing, sizeof(info.missing)));
       c.result.cause =
@@ -356,8 +366,8 @@ int FinishModuleCompile(MosyCompile* compile, char* load_trace) {
   };
   // The conversions that follow keep their listing of the work directory: they are told
   // what comes and goes there.
-  auto note = [](const std::string& path, bool added) {
-    NoteDefsDirChange(WorkDir, platform::FileNamePart(path), added);
+  auto note = [&c](const std::string& path, bool added) {
+    NoteDefsDirChange(c.work_dir, platform::FileNamePart(path), added);
   };
   if (!move(compiler_output, final_defs)) return kCompileFileError;
   note(final_defs, true);
@@ -396,7 +406,7 @@ int KvMibExMosyV2(const char* source, const char* defs_path, char* error_text, c
     return kCompileParameterError;
   }
   MosyCompile compile;
-  int r = StartModuleCompile(source, defs_path, &compile);
+  int r = StartModuleCompile(RunContextOfRunState(), source, defs_path, &compile);
   if (r == kCompileOk) r = FinishModuleCompile(&compile, load_trace);
   SetErrorText(error_text, compile.result.text);
   if (r == kCompileOk && compile.warnings) ConvertWarning = 1;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/module_result.h"
+#include "base/run_context.h"
 #include "compile/error_text.h"
 #include "compile/mosy_server.h"
 #include "platform/platform.h"
@@ -25,17 +26,20 @@ struct MosyCompile {
   platform::Process process;
   MosyServer* server = nullptr;  // the compile server that runs it, if any
   int server_id = 0;
-  bool may_join = false;  // the server may keep the module loaded
-  bool imported = true;   // a module of the run imports it: worth keeping loaded
-  bool running = false;   // the compiler was started and not yet waited for
-  bool warnings = false;  // the compiler reported warnings only (their text in the result)
-  ModuleResult result;    // the text, cause and exit code so far
+  bool may_join = false;          // the server may keep the module loaded
+  bool imported = true;           // a module of the run imports it: worth keeping loaded
+  bool running = false;           // the compiler was started and not yet waited for
+  bool warnings = false;          // the compiler reported warnings only (their text in the result)
+  ModuleResult result;            // the text, cause and exit code so far
+  std::string work_dir, mib_dir;  // of the run
+  std::string program;            // the compiler
 };
 // The first half of a compile: checks and starts the compiler (hands the compile to `server`
 // when one is running). Returns 0 with the compiler running, or the failure's code with the
 // reason in compile->result.
-int StartModuleCompile(const std::string& source, const std::string& defs_path,
-                       MosyCompile* compile, MosyServer* server = nullptr);
+int StartModuleCompile(const RunContext& context, const std::string& source,
+                       const std::string& defs_path, MosyCompile* compile,
+                       MosyServer* server = nullptr);
 // The second half: waits for the compiler, converts its output (`load_trace`: a buffer of
 // kLoadTraceSize bytes) and moves the results into place. The return codes of
 // KvMibExMosyV2. A module that compiled joins the server's session when it may.
@@ -64,6 +68,9 @@ int KvMibExWait(const platform::Process& process, int* exit_code, int* sys_error
 
 // The compiler, <ProgramDir>/mosy (mosy.exe on Windows), and the scratch directory it runs
 // in, <WorkDir>/tmp.
+std::string CompilerProgram(const RunContext& context);
+std::string CompileScratchDir(const RunContext& context);
+// The same for the run described by the run state.
 std::string CompilerProgram();
 std::string CompileScratchDir();
 

@@ -43,10 +43,9 @@ int main() {
     testing_support::MakeDirs(root.Sub(d));
   }
   ProgramDir = root.Sub("bin");
-  MibDir = root.Sub("mib");
   OutputMibDir = root.Sub("out");
   WorkDir = root.Sub("work");
-  theMibChktbl.m_strMibDir = MibDir;
+  theMibChktbl.m_strMibDir = root.Sub("mib");
 
   const int kModules = 200;
   double ok = RunModules(root, "printf '%s\\n' '-- none' > \"$2\"; exit 0", kModules);

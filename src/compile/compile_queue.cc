@@ -124,7 +124,7 @@ std::vector<std::string> SupportedModules(const std::string& text) {
 ContentHash RunIdentity(const RunContext& context) {
   HashBuilder b;
   b.Add("1");
-  for (const std::string& program : {platform::GetProgramPath(), CompilerProgram()}) {
+  for (const std::string& program : {platform::GetProgramPath(), CompilerProgram(context)}) {
     ContentHash h;
     b.Add(HashFile(program, &h) == 0 ? h.Hex() : "unreadable " + program);
   }
@@ -230,8 +230,8 @@ MosyServer* CompileQueue::Server() {
   if (!server_tried_) {
     server_tried_ = true;
     int sys_error = 0;
-    if (int r = server_.Start(CompilerProgram(), CompileScratchDir(), static_cast<int>(jobs_),
-                              &sys_error);
+    if (int r = server_.Start(CompilerProgram(context_), CompileScratchDir(context_),
+                              static_cast<int>(jobs_), &sys_error);
         r != 0) {
       LogError("CreateCompileOrderFile::compile server error (%d:%d)", r, sys_error);
     }
@@ -280,8 +280,8 @@ void CompileQueue::Start(const std::string& name, int level, int levels, int ind
   const std::string source = SourcePath(name);
   const std::string defs =
       StrFormat("%s%c%s.DEFS", context_.work_dir.c_str(), platform::kPathSep, name.c_str());
-  slot.result =
-      StartModuleCompile(source, defs, &slot.compile, context_.no_server ? nullptr : Server());
+  slot.result = StartModuleCompile(context_, source, defs, &slot.compile,
+                                   context_.no_server ? nullptr : Server());
   slot.compile.result.name = name;  // as the catalogue has it, not as its files are named
   slot.compile.imported = imported_.count(name) > 0;
 }

@@ -138,8 +138,8 @@ TEST(RerunTest, RerunAfterAModuleBreaksGivesWhatAFreshRunGives) {
 
 // Starts the tool in a process group of its own, waits `delay`, and sends `sig` to the
 // whole group (the compiler it runs included), as Ctrl-C or a killed job does.
-void RunAndInterrupt(const std::vector<std::string>& args, std::chrono::microseconds delay,
-                     int sig) {
+void RunAndInterrupt(const std::vector<std::string>& args, std::chrono::microseconds delay, int sig,
+                     std::vector<std::string> env = {kNoRegistry}) {
   pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
@@ -147,7 +147,7 @@ void RunAndInterrupt(const std::vector<std::string>& args, std::chrono::microsec
     std::FILE* null = std::freopen("/dev/null", "w", stdout);
     null = std::freopen("/dev/null", "w", stderr);
     (void)null;
-    ::putenv(const_cast<char*>(kNoRegistry));
+    for (std::string& entry : env) ::putenv(entry.data());
     std::vector<std::string> argv = {testing_support::ToolPath()};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> c_argv;

@@ -175,7 +175,6 @@ int RunMain(int argc, const char* const* argv) {
   platform::FileLock locks[2];  // held until the run returns (or the process ends)
   ResultDetail.clear();
   ProgramDir.clear();
-  MibDir.clear();
 
   LongOptions long_options;
   std::vector<const char*> args;
@@ -213,7 +212,6 @@ int RunMain(int argc, const char* const* argv) {
       platform::RemoveFile(platform::JoinPath(OutputMibDir, kReportFileName));
       platform::RemoveFile(platform::JoinPath(OutputMibDir, kHtmlReportFileName));
       SetParam(InputMibDir, OutputMibDir);
-      MibDir = theMibChktbl.GetMibDir();
       report =
           std::make_unique<RunReport>(terminal && !DebugMode, terminal || long_options.summary);
       step = UiText::kStepRegularize;

@@ -529,7 +529,7 @@ void RunReport::Build(const CompileOrderArray& order, const WorkingMap& left_ove
         {"input_dir", InputMibDir},
         {"output_dir", OutputMibDir},
         {"work_dir", WorkDir},
-        {"mib_dir", MibDir},
+        {"mib_dir", theMibChktbl.GetMibDir()},
         {"duration_seconds", static_cast<double>(static_cast<long long>(duration_ * 1000)) / 1000},
         {"completed", RunState == kRunOk},
         {"counts",

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   InputMibDir = parts[0];
   OutputMibDir = "/nonexistent/" + parts[1];  // nothing to list there
   WorkDir = parts[2];
-  MibDir = parts[3];
+  theMibChktbl.m_strMibDir = parts[3];
   const std::string& file = parts[4];
   const std::string& module = parts[5];
   const std::string& other = parts[6];

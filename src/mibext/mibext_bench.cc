@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     testing_support::TempDir dir;
     testing_support::MakeDirs(dir.Sub("mib"));
     testing_support::MakeDirs(dir.Sub("work/tmp"));
-    MibDir = dir.Sub("mib");
+    theMibChktbl.m_strMibDir = dir.Sub("mib");
     WorkDir = dir.Sub("work");
     const int per_file = n / (kFiles + 1);
     std::string top_includes;
@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
     ConvertErrorInfo info{};
     std::vector<char> trace(kLoadTraceSize);
     auto start = std::chrono::steady_clock::now();
-    int ok = KvMibExDfsToMib(&info, defs.c_str(), mib.c_str(), trace.data(), MibDir, WorkDir);
+    int ok = KvMibExDfsToMib(&info, defs.c_str(), mib.c_str(), trace.data(),
+                             theMibChktbl.GetMibDir(), WorkDir);
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!ok) {

@@ -52,14 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       platform::JoinPath(s.work, "C.DEFS"), platform::JoinPath(s.work, "d.DEFS")};
   for (std::size_t i = 1; i < parts.size(); ++i) WriteBytes(homes[i - 1], parts[i]);
 
-  MibDir = s.mib;
+  theMibChktbl.m_strMibDir = s.mib;
   WorkDir = s.work;
   static std::vector<char> trace(kLoadTraceSize);
   ConvertErrorInfo info{};
   std::memset(info.msg, 'x', sizeof info.msg);
   info.msg[0] = '\0';
-  const int result =
-      KvMibExDfsToMib(&info, defs.c_str(), mib.c_str(), trace.data(), MibDir, WorkDir);
+  const int result = KvMibExDfsToMib(&info, defs.c_str(), mib.c_str(), trace.data(),
+                                     theMibChktbl.GetMibDir(), WorkDir);
 
   Check(result == 0 || result == 1, "result 0 or 1");
   Check(std::memchr(trace.data(), '\0', trace.size()) != nullptr, "load trace terminated");

@@ -39,12 +39,12 @@ class ConvertTest : public ::testing::Test {
     testing_support::MakeDirs(MibDirPath());
     testing_support::MakeDirs(WorkPath());
     testing_support::MakeDirs(TmpPath());
-    MibDir = MibDirPath();
+    theMibChktbl.m_strMibDir = MibDirPath();
     WorkDir = WorkPath();
     trace_.assign(kLoadTraceSize, 'x');
   }
   void TearDown() override {
-    MibDir.clear();
+    theMibChktbl.m_strMibDir.clear();
     WorkDir.clear();
   }
 
@@ -58,8 +58,8 @@ class ConvertTest : public ::testing::Test {
     std::string mib_path = TmpPath() + platform::kPathSepStr + name + ".MIB";
     WriteFile(defs_path, defs);
     std::memset(&info_, 0, sizeof(info_));
-    result_ = KvMibExDfsToMib(&info_, defs_path.c_str(), mib_path.c_str(), trace_.data(), MibDir,
-                              WorkDir);
+    result_ = KvMibExDfsToMib(&info_, defs_path.c_str(), mib_path.c_str(), trace_.data(),
+                              theMibChktbl.GetMibDir(), WorkDir);
     return result_ ? ReadFile(mib_path) : std::string();
   }
 
@@ -435,9 +435,9 @@ TEST_F(ConvertTest, MibPathInMissingDirectory) {
   std::string defs_path = TmpPath() + platform::kPathSepStr + "MOD.DEFS";
   WriteFile(defs_path, "");
   std::string mib_path = dir_.Sub("missing/MOD.MIB");
-  EXPECT_EQ(
-      KvMibExDfsToMib(&info_, defs_path.c_str(), mib_path.c_str(), trace_.data(), MibDir, WorkDir),
-      0);
+  EXPECT_EQ(KvMibExDfsToMib(&info_, defs_path.c_str(), mib_path.c_str(), trace_.data(),
+                            theMibChktbl.GetMibDir(), WorkDir),
+            0);
   EXPECT_EQ(info_.code, 2002);
   EXPECT_EQ(info_.detail, 2);
   EXPECT_EQ(info_.line, 1362);
@@ -446,7 +446,7 @@ TEST_F(ConvertTest, MibPathInMissingDirectory) {
 TEST_F(ConvertTest, MissingDefsFile) {
   std::string mib_path = TmpPath() + platform::kPathSepStr + "MOD.MIB";
   EXPECT_EQ(KvMibExDfsToMib(&info_, dir_.Sub("none.DEFS").c_str(), mib_path.c_str(), trace_.data(),
-                            MibDir, WorkDir),
+                            theMibChktbl.GetMibDir(), WorkDir),
             0);
   EXPECT_EQ(info_.code, 2002);
   EXPECT_EQ(info_.detail, 2);
@@ -455,10 +455,12 @@ TEST_F(ConvertTest, MissingDefsFile) {
 }
 
 TEST_F(ConvertTest, MissingArgument) {
-  EXPECT_EQ(KvMibExDfsToMib(&info_, nullptr, "x", trace_.data(), MibDir, WorkDir), 0);
+  EXPECT_EQ(KvMibExDfsToMib(&info_, nullptr, "x", trace_.data(), theMibChktbl.GetMibDir(), WorkDir),
+            0);
   EXPECT_EQ(info_.code, 2010);
   EXPECT_EQ(info_.line, 274);
-  EXPECT_EQ(KvMibExDfsToMib(nullptr, "x", "y", trace_.data(), MibDir, WorkDir), 0);
+  EXPECT_EQ(KvMibExDfsToMib(nullptr, "x", "y", trace_.data(), theMibChktbl.GetMibDir(), WorkDir),
+            0);
 }
 
 TEST_F(ConvertTest, LoadTraceIsCapped) {

@@ -124,6 +124,11 @@ bool IsReadWritable(const std::string& path);
 bool IsDirectory(const std::string& path);
 // True when both paths exist and name the same file or directory (device and inode).
 bool IsSameFile(const std::string& a, const std::string& b);
+// True when `path` is a regular file of its own: not a symbolic link, and no other name
+// links to it, so that no other file changes with it.
+bool IsOwnFile(const std::string& path);
+// True when both files can be read and hold the same bytes.
+bool SameFileBytes(const std::string& a, const std::string& b);
 
 // Creates and removes a scratch file in `dir`: 0 when the directory takes files, else the
 // errno of the failing step (a read-only mount, a full disk, missing permission).

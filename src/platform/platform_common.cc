@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace platform {
 
@@ -171,6 +172,28 @@ int ReadWholeFile(const std::string& path, std::string* text) {
   int err = std::ferror(f) ? (errno != 0 ? errno : EIO) : 0;
   std::fclose(f);
   return err;
+}
+
+bool SameFileBytes(const std::string& a, const std::string& b) {
+  std::FILE* fa = std::fopen(a.c_str(), "rb");
+  if (fa == nullptr) return false;
+  std::FILE* fb = std::fopen(b.c_str(), "rb");
+  bool same = fb != nullptr;
+  char buffer_a[32768];
+  char buffer_b[32768];
+  while (same) {
+    const std::size_t na = std::fread(buffer_a, 1, sizeof buffer_a, fa);
+    const std::size_t nb = std::fread(buffer_b, 1, sizeof buffer_b, fb);
+    same = na == nb && std::memcmp(buffer_a, buffer_b, na) == 0;
+    if (na < sizeof buffer_a) {
+      // Both at their end, not stopped by a read error.
+      same = same && std::feof(fa) && std::feof(fb) && !std::ferror(fa) && !std::ferror(fb);
+      break;
+    }
+  }
+  if (fb != nullptr) std::fclose(fb);
+  std::fclose(fa);
+  return same;
 }
 
 std::string StripExtension(const std::string& name) {

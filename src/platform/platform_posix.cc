@@ -140,6 +140,11 @@ bool IsSameFile(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
+bool IsOwnFile(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
+}
+
 int ProbeWritable(const std::string& dir) {
   // An unnamed file, where the file system has them, leaves nothing behind even when the
   // run is killed right here.

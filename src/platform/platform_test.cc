@@ -172,6 +172,41 @@ TEST(FileOpsTest, AccessMkdirCopyRenameStat) {
   EXPECT_EQ(platform::StatFile(t.Sub("moved"), &st), ENOENT);
 }
 
+TEST(FileOpsTest, SameBytesAndOwnFiles) {
+  TempDir t;
+  const std::string block(32768, 'm');  // the comparison's unit
+  const struct {
+    std::string a, b;
+    bool same;
+  } cases[] = {
+      {"", "", true},
+      {"abc", "abc", true},
+      {"abc", "abd", false},
+      {"abc", "abcd", false},
+      {block, block, true},
+      {block + block, block + block, true},
+      {block + "x", block + "y", false},
+      {block, block + "x", false},
+      {std::string("a\0b", 3), std::string("a\0c", 3), false},
+  };
+  for (const auto& c : cases) {
+    WriteFile(t.Sub("a"), c.a);
+    WriteFile(t.Sub("b"), c.b);
+    EXPECT_EQ(platform::SameFileBytes(t.Sub("a"), t.Sub("b")), c.same) << c.a.size();
+    EXPECT_EQ(platform::SameFileBytes(t.Sub("b"), t.Sub("a")), c.same) << c.a.size();
+  }
+  EXPECT_FALSE(platform::SameFileBytes(t.Sub("a"), t.Sub("missing")));
+  EXPECT_FALSE(platform::SameFileBytes(t.Sub("missing"), t.Sub("missing")));
+
+  EXPECT_TRUE(platform::IsOwnFile(t.Sub("a")));
+  ASSERT_EQ(::symlink(t.Sub("a").c_str(), t.Sub("symlink").c_str()), 0);
+  EXPECT_FALSE(platform::IsOwnFile(t.Sub("symlink")));
+  ASSERT_EQ(::link(t.Sub("b").c_str(), t.Sub("hardlink").c_str()), 0);
+  EXPECT_FALSE(platform::IsOwnFile(t.Sub("b")));
+  EXPECT_FALSE(platform::IsOwnFile(t.path()));
+  EXPECT_FALSE(platform::IsOwnFile(t.Sub("missing")));
+}
+
 TEST(ProgramPathTest, IsThisTest) {
   std::string p = platform::GetProgramPath();
   EXPECT_NE(p.find("platform_test"), std::string::npos) << p;

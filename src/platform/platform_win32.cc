@@ -103,8 +103,9 @@ bool IsDirectory(const std::string& path) {
 
 namespace {
 
-// The volume and file index of a file or directory; false when it cannot be opened.
-bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
+// What the system holds of a file or directory (volume, file index, size, times); false when
+// it cannot be opened.
+bool HandleInformation(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
   HANDLE h = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
@@ -117,9 +118,19 @@ bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
 
 bool IsSameFile(const std::string& a, const std::string& b) {
   BY_HANDLE_FILE_INFORMATION ia, ib;
-  return FileIdentity(a, &ia) && FileIdentity(b, &ib) &&
+  return HandleInformation(a, &ia) && HandleInformation(b, &ib) &&
          ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
          ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+bool IsOwnFile(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  return HandleInformation(path, &info) && info.nNumberOfLinks == 1;
 }
 
 int ProbeWritable(const std::string& dir) {
@@ -200,19 +211,11 @@ int StatFile(const std::string& path, FileStat* out) {
 }
 
 int StatIdentity(const std::string& path, FileIdentity* out) {
-  HANDLE h = ::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    const DWORD e = ::GetLastError();
-    return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? kErrFileNotFound
-                                                                  : LastErrorOr(EACCES);
-  }
   BY_HANDLE_FILE_INFORMATION info;
-  const bool ok = ::GetFileInformationByHandle(h, &info) != 0;
-  const int error = ok ? 0 : LastErrorOr(EIO);
-  ::CloseHandle(h);
-  if (!ok) return error;
+  if (!HandleInformation(path, &info)) {
+    const DWORD e = ::GetLastError();
+    return e == ERROR_PATH_NOT_FOUND ? kErrFileNotFound : static_cast<int>(e != 0 ? e : EIO);
+  }
   out->size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   // 100-nanosecond steps since 1601.
   const std::uint64_t ticks =

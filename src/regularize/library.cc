@@ -118,7 +118,7 @@ int TakeFromFile(const LibraryFile& file, const std::vector<std::string>& wanted
         platform::RemoveFile(from);
         continue;
       }
-      const int err = platform::RenameFile(from, platform::JoinPath(output_dir, written));
+      const int err = MoveIntoPlace(from, platform::JoinPath(output_dir, written));
       if (err != 0) {
         SetRunFailure(kRunFileCopy, "file=%s, err=%d: %s", from.c_str(), err, std::strerror(err));
         return 0;

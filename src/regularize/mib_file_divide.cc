@@ -159,7 +159,7 @@ int CMibFileDivide::WritePiece(FILE* source, std::int64_t start, std::int64_t po
   if (err == 0) std::fwrite("\r\n", 1, 2, out);
   if (err == 0 && (std::fflush(out) != 0 || std::ferror(out))) err = ErrnoOr(EIO);
   if (std::fclose(out) != 0 && err == 0) err = ErrnoOr(EIO);
-  if (err == 0) err = platform::RenameFile(scratch, target);
+  if (err == 0) err = MoveIntoPlace(scratch, target);
   if (err != 0) {
     platform::RemoveFile(scratch);
     ReportCopyFailure(m_strMibFile, target, err, KVQO_HERE);

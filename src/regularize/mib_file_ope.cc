@@ -61,7 +61,7 @@ int CMibFileOpe::ReplaceByCopy(const std::string& from, const std::string& targe
   const std::string scratch = ScratchFileName(target);
   platform::RemoveFile(scratch);  // a leftover, or a link we must not write through
   int err = platform::CopyFileReplacing(from, scratch);
-  if (err == 0) err = platform::RenameFile(scratch, target);
+  if (err == 0) err = MoveIntoPlace(scratch, target);
   if (err != 0) platform::RemoveFile(scratch);
   return err;
 }

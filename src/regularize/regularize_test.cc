@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -327,6 +328,53 @@ TEST_F(PassTest, LinkedInputFilesStayIntact) {
   EXPECT_EQ("C-MIB DEFINITIONS ::= BEGIN\nEND\n", ReadFile(out_ + "/C-MIB.my"));
   EXPECT_EQ("A-MIB DEFINITIONS ::= BEGIN\nEND\r\n", ReadFile(out_ + "/A-MIB.my"));
   EXPECT_EQ("B-MIB DEFINITIONS ::= BEGIN\nEND\r\n", ReadFile(out_ + "/B-MIB.my"));
+}
+
+// Inode and modification time: what shows that a file was written again.
+std::string StatOf(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return "missing";
+  return std::to_string(st.st_ino) + "/" + std::to_string(st.st_mtim.tv_sec) + "." +
+         std::to_string(st.st_mtim.tv_nsec) + (S_ISLNK(st.st_mode) ? " link" : "");
+}
+
+TEST_F(PassTest, RerunLeavesOutputOfTheSameBytesUntouched) {
+  WriteFile(in_ + "/IF-MIB.my", "IF-MIB DEFINITIONS ::= BEGIN\r\nEND\r\n");
+  WriteFile(in_ + "/rfc1213.txt", "RFC1213-MIB DEFINITIONS ::= BEGIN\nEND\n");
+  WriteFile(in_ + "/pair.mib",
+            "A-MIB DEFINITIONS ::= BEGIN\nEND\nB-MIB DEFINITIONS ::= BEGIN\nEND\n");
+  WriteFile(in_ + "/c.txt", "C-MIB DEFINITIONS ::= BEGIN\nEND\n");
+  WriteFile(in_ + "/d.txt", "D-MIB DEFINITIONS ::= BEGIN\nEND\n");
+  ASSERT_EQ(1, RegularizesMibFile());
+  const std::string first_log = ReadFile(out_ + "/mib.log");
+  std::map<std::string, std::string> first;
+  for (const std::string& name : ListNames(out_)) first[name] = StatOf(out_ + "/" + name);
+
+  // What the second run finds: a changed input, and results that share their bytes with
+  // other files, which must not stay linked to them.
+  WriteFile(in_ + "/rfc1213.txt", "RFC1213-MIB DEFINITIONS ::= BEGIN\n-- new\nEND\n");
+  WriteFile(tmp_.Sub("elsewhere.my"), ReadFile(out_ + "/C-MIB.my"));
+  std::remove((out_ + "/C-MIB.my").c_str());
+  ASSERT_EQ(0, ::symlink(tmp_.Sub("elsewhere.my").c_str(), (out_ + "/C-MIB.my").c_str()));
+  ASSERT_EQ(0, ::link((out_ + "/D-MIB.my").c_str(), tmp_.Sub("d-link.my").c_str()));
+  const std::string elsewhere = StatOf(tmp_.Sub("elsewhere.my"));
+  const std::string d_link = StatOf(tmp_.Sub("d-link.my"));
+  ASSERT_EQ(1, RegularizesMibFile());
+
+  // The division and rename lines are written as by any run.
+  EXPECT_EQ(first_log, ReadFile(out_ + "/mib.log"));
+  for (const char* same : {"IF-MIB.my", "A-MIB.my", "B-MIB.my"}) {
+    EXPECT_EQ(first.at(same), StatOf(out_ + "/" + same)) << same;
+  }
+  for (const char* written : {"RFC1213-MIB.my", "C-MIB.my", "D-MIB.my"}) {
+    EXPECT_NE(first.at(written), StatOf(out_ + "/" + written)) << written;
+    EXPECT_EQ(std::string::npos, StatOf(out_ + "/" + written).find("link")) << written;
+  }
+  EXPECT_EQ("RFC1213-MIB DEFINITIONS ::= BEGIN\n-- new\nEND\n", ReadFile(out_ + "/RFC1213-MIB.my"));
+  EXPECT_EQ("C-MIB DEFINITIONS ::= BEGIN\nEND\n", ReadFile(out_ + "/C-MIB.my"));
+  EXPECT_EQ(elsewhere, StatOf(tmp_.Sub("elsewhere.my")));
+  EXPECT_EQ(d_link, StatOf(tmp_.Sub("d-link.my")));
+  EXPECT_EQ("D-MIB DEFINITIONS ::= BEGIN\nEND\n", ReadFile(tmp_.Sub("d-link.my")));
 }
 
 TEST_F(PassTest, OutputBesideTheInputAndHostileNames) {

@@ -301,6 +301,13 @@ int WriteFileByRename(const std::string& path, std::string_view bytes) {
   return err;
 }
 
+int MoveIntoPlace(const std::string& scratch, const std::string& target) {
+  if (platform::IsOwnFile(target) && platform::SameFileBytes(scratch, target)) {
+    return platform::RemoveFile(scratch);
+  }
+  return platform::RenameFile(scratch, target);
+}
+
 bool IsUsableModuleName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
   for (unsigned char c : name) {

@@ -50,6 +50,10 @@ bool IsScratchFileName(const std::string& file_name);
 // Writes `bytes` whole under the scratch name of `path` and renames it into place. 0, or
 // the error number (nothing is left under either name then, and `path` is as it was).
 int WriteFileByRename(const std::string& path, std::string_view bytes);
+// Renames a finished scratch file onto `target`, or removes it when `target` is already a
+// file of its own with the same bytes: a result that did not change keeps its stat data, and
+// a rerun sees it unchanged without reading it. 0, or the error number.
+int MoveIntoPlace(const std::string& scratch, const std::string& target);
 bool IsUsableModuleName(const std::string& name);
 
 #endif  // KVQO_SCAN_SCANNER_H_

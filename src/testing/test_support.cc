@@ -107,7 +107,6 @@ RunLayout::RunLayout(const std::string& root)
   OutputMibDir = out;
   WorkDir = work;
   ProgramDir = bin;
-  MibDir = mib;
   theMibChktbl.m_strInputDir = in;
   theMibChktbl.m_strOutputDir = out;
   theMibChktbl.m_strLogFile = platform::JoinPath(out, "mib.log");

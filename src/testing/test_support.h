@@ -84,7 +84,7 @@ bool DropPermissionOverride();
 
 // The directories of a run under `root` (in, out, work, work/tmp, bin, mib), created, with
 // the run state reset and pointing at them as the driver and SetParam would set it:
-// InputMibDir, OutputMibDir, WorkDir, ProgramDir (bin), MibDir and the paths of
+// InputMibDir, OutputMibDir, WorkDir, ProgramDir (bin) and the paths of
 // theMibChktbl. The compiled-module list is left empty.
 struct RunLayout {
   explicit RunLayout(const std::string& root);

@@ -4,14 +4,21 @@
 // failure, never as a result.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -402,6 +409,243 @@ TEST(RerunTest, AModuleIsCompiledAgainOnlyWhenSomethingItDependsOnChanged) {
     EXPECT_EQ(compiled, step.compiled) << r.out;
     EXPECT_EQ(Results(out, work), FreshRun(t, in, "check"));
   }
+}
+
+// Edits of a copy of the merged corpus, the kinds a user makes between two runs, chosen at
+// random from a seed.
+class CorpusEditor {
+ public:
+  CorpusEditor(std::string in, std::string held, std::string mib_dir, unsigned seed)
+      : in_(std::move(in)), held_(std::move(held)), mib_dir_(std::move(mib_dir)), rng_(seed) {}
+
+  // The input files, by module name (the first module of each file).
+  std::map<std::string, std::string> FilesByModule() const {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : ListNames(in_)) {
+      const std::string text = ReadFile(in_ + "/" + name);
+      const std::size_t at = text.find("DEFINITIONS");
+      if (at == std::string::npos) continue;
+      std::size_t end = at;
+      while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+      std::size_t begin = end;
+      while (begin > 0 && !std::isspace(static_cast<unsigned char>(text[begin - 1]))) --begin;
+      files.emplace(text.substr(begin, end - begin), name);
+    }
+    return files;
+  }
+
+  // Changes the number of one `::= { parent N }` of the file; false when it has none.
+  bool ChangeOid(const std::string& file) {
+    std::string text = ReadFile(in_ + "/" + file);
+    std::vector<std::pair<std::size_t, std::size_t>> numbers;
+    for (std::size_t at = text.find("::= {"); at != std::string::npos;
+         at = text.find("::= {", at + 1)) {
+      std::size_t p = at + 5;
+      while (p < text.size() && text[p] == ' ') ++p;
+      while (p < text.size() &&
+             (std::isalnum(static_cast<unsigned char>(text[p])) || text[p] == '-'))
+        ++p;
+      if (p == at + 5 || p >= text.size() || text[p] != ' ') continue;
+      while (p < text.size() && text[p] == ' ') ++p;
+      const std::size_t digits = p;
+      while (p < text.size() && std::isdigit(static_cast<unsigned char>(text[p]))) ++p;
+      if (p > digits && p - digits < 9) numbers.emplace_back(digits, p - digits);
+    }
+    if (numbers.empty()) return false;
+    const auto [at, length] = numbers[Pick(numbers.size())];
+    text.replace(at, length, std::to_string(std::stol(text.substr(at, length)) + 17));
+    WriteFile(in_ + "/" + file, text);
+    return true;
+  }
+
+  // Applies one edit of the kind; returns what it did.
+  std::string Edit(const std::string& kind) {
+    const std::vector<std::string> files = ListNames(in_);
+    const std::string file = files[Pick(files.size())];
+    const std::string path = in_ + "/" + file;
+    if (kind == "oid") {
+      return ChangeOid(file) ? "an OID of " + file : "nothing (no OID in " + file + ")";
+    }
+    if (kind == "break") {
+      std::string text = ReadFile(path);
+      const std::size_t at = text.find("::= {");
+      if (at == std::string::npos) return "nothing (" + file + " has nothing to break)";
+      broken_[file] = text;
+      text.insert(at + 5, "{");
+      WriteFile(path, text);
+      return "the syntax of " + file + " broken";
+    }
+    if (kind == "mend") {
+      if (broken_.empty()) return "nothing (no broken file)";
+      auto it = broken_.begin();
+      std::advance(it, static_cast<long>(Pick(broken_.size())));
+      WriteFile(in_ + "/" + it->first, it->second);
+      const std::string mended = it->first;
+      broken_.erase(it);
+      return mended + " mended";
+    }
+    if (kind == "delete") {
+      fs::rename(path, held_ + "/" + file);
+      broken_.erase(file);
+      return file + " deleted";
+    }
+    if (kind == "add") {
+      const std::vector<std::string> held = ListNames(held_);
+      if (held.empty()) return "nothing (no file to add)";
+      const std::string added = held[Pick(held.size())];
+      fs::rename(held_ + "/" + added, in_ + "/" + added);
+      return added + " added";
+    }
+    if (kind == "rename") {
+      std::string text = ReadFile(path);
+      std::size_t at = text.find("DEFINITIONS");
+      if (at == std::string::npos) return "nothing (" + file + " holds no module)";
+      while (at > 0 && std::isspace(static_cast<unsigned char>(text[at - 1]))) --at;
+      text.insert(at, "X");
+      WriteFile(path, text);
+      return "the module of " + file + " renamed";
+    }
+    if (kind == "imported" || kind == "deep") {
+      // Modules that many import; the second list is imported by modules that others import
+      // in turn, so that the change reaches two levels of importers.
+      const std::vector<std::string> modules =
+          kind == "imported"
+              ? std::vector<std::string>{"IF-MIB", "ENTITY-MIB", "CISCO-TC", "HP-ICF-OID"}
+              : std::vector<std::string>{"CISCO-SMI", "JUNIPER-SMI", "SNMP-FRAMEWORK-MIB"};
+      const auto by_module = FilesByModule();
+      std::vector<std::string> present;
+      for (const std::string& m : modules) {
+        if (by_module.count(m) != 0) present.push_back(by_module.at(m));
+      }
+      if (present.empty()) return "nothing (no imported module present)";
+      const std::string target = present[Pick(present.size())];
+      return ChangeOid(target) ? "an OID of the imported " + target : "nothing";
+    }
+    if (kind == "touch") {
+      WriteFile(path, ReadFile(path));
+      return file + " touched";
+    }
+    if (kind == "installation") {
+      const std::vector<std::string> defs = ListNames(mib_dir_);
+      const std::string target = mib_dir_ + "/" + defs[Pick(defs.size())];
+      WriteFile(target + ".new", ReadFile(target) + "-- replaced\n");
+      fs::rename(target + ".new", target);
+      return "the installation's " + target + " replaced";
+    }
+    return "nothing";
+  }
+
+  std::size_t Pick(std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_);
+  }
+  std::mt19937& rng() { return rng_; }
+
+ private:
+  std::string in_, held_, mib_dir_;
+  std::mt19937 rng_;
+  std::map<std::string, std::string> broken_;  // file name -> its bytes before the break
+};
+
+// mib-report.json with what differs between any two runs (times, the output and work
+// directories) taken out.
+std::string ComparableReport(const std::string& out, const std::string& work) {
+  nlohmann::ordered_json report = nlohmann::ordered_json::parse(ReadFile(out + "/mib-report.json"));
+  for (const char* field : {"started", "duration_seconds", "output_dir", "work_dir"}) {
+    report["run"].erase(field);
+  }
+  std::string text = report.dump(1);
+  for (const std::string& dir : {out, work}) {
+    for (std::size_t at = text.find(dir); at != std::string::npos; at = text.find(dir, at)) {
+      text.replace(at, dir.size(), "<dir>");
+    }
+  }
+  return text;
+}
+
+TEST(RerunTest, IncrementalRunsGiveWhatRunsThatIgnoreTheRecordGiveAfterRandomEdits) {
+  const std::string corpus = testing_support::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no MIB corpus beside the project (../shared/corpus)";
+  const char* steps_text = std::getenv("KVQO_RERUN_STEPS");
+  const char* seed_text = std::getenv("KVQO_RERUN_SEED");
+  const unsigned seed = seed_text != nullptr ? static_cast<unsigned>(std::atol(seed_text))
+                                             : static_cast<unsigned>(std::random_device{}());
+  TempDir t;
+  const std::string in = t.Sub("in");
+  const std::string held = t.Sub("held");
+  MakeDirs(held);
+#if defined(__SANITIZE_ADDRESS__)
+  // Each run is several times slower under the sanitizers: a smaller merge.
+  testing_support::MergeCorpus(corpus, {"rfc", "net-snmp", "juniper"}, in);
+#else
+  testing_support::MergeCorpus(
+      corpus, {"rfc", "net-snmp", "juniper", "arista", "cisco", "hp", "extreme", "meru"}, in);
+#endif
+  // An installation of our own, so that its modules can be replaced.
+  const std::string inst = t.Sub("inst");
+  MakeDirs(inst + "/mib");
+  for (const std::string& name : ListNames(testing_support::BinaryDir() + "/bin/mib")) {
+    WriteFile(inst + "/mib/" + name, ReadFile(testing_support::BinaryDir() + "/bin/mib/" + name));
+  }
+  WriteFile(t.Sub("reg.reg"),
+            "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Kestrane\\CurrentVersion]\n"
+            "\"DM FullPathName\"=\"" +
+                inst + "\"\n");
+  CorpusEditor editor(in, held, inst + "/mib", seed);
+  // Some files wait outside the input to be added later.
+  for (int i = 0; i < 8; ++i) editor.Edit("delete");
+
+  const std::string inc_out = t.Sub("incremental-out"), inc_work = t.Sub("incremental-work");
+  const std::string full_out = t.Sub("full-out"), full_work = t.Sub("full-work");
+  for (const std::string& dir : {inc_out, inc_work, full_out, full_work}) MakeDirs(dir);
+
+  // Every kind once in a random order, then kinds at random.
+  std::vector<std::string> kinds = {"oid",   "break",        "mend",     "delete",
+                                    "add",   "rename",       "imported", "deep",
+                                    "touch", "installation", "language", "killed"};
+  std::shuffle(kinds.begin(), kinds.end(), editor.rng());
+  const int steps = steps_text != nullptr ? std::atoi(steps_text) : static_cast<int>(kinds.size());
+  std::string language = "LC_ALL=C";
+  std::string history = "seed " + std::to_string(seed) + " (KVQO_RERUN_SEED)";
+  for (int step = 0; step <= steps; ++step) {
+    const std::string kind = step == 0 ? "first"
+                             : step <= static_cast<int>(kinds.size())
+                                 ? kinds[step - 1]
+                                 : kinds[editor.Pick(kinds.size())];
+    std::string what;
+    if (kind == "first") {
+      what = "a first run";
+    } else if (kind == "language") {
+      language = language == "LC_ALL=C" ? "LC_ALL=ja_JP.UTF-8" : "LC_ALL=C";
+      what = "the language switched to " + language;
+    } else if (kind == "killed") {
+      editor.Edit("oid");
+      const auto delay = std::chrono::milliseconds(editor.Pick(3000));
+      RunAndInterrupt({in, "-o", inc_out, "-w", inc_work}, delay,
+                      editor.Pick(2) == 0 ? SIGKILL : SIGINT,
+                      {"KVQO_REGISTRY=" + t.Sub("reg.reg"), language});
+      what = "an incremental run killed after " + std::to_string(delay.count()) + " ms";
+    } else {
+      what = editor.Edit(kind);
+    }
+    history += "\n  " + what;
+    SCOPED_TRACE(history);
+    const std::vector<std::string> env = {"KVQO_REGISTRY=" + t.Sub("reg.reg"), language};
+    // mib.err grows across runs: each pair compares what its last run added.
+    std::remove((inc_out + "/mib.err").c_str());
+    std::remove((full_out + "/mib.err").c_str());
+    const RunResult incremental =
+        testing_support::Run({testing_support::ToolPath(), in, "-o", inc_out, "-w", inc_work}, env);
+    const RunResult full = testing_support::Run(
+        {testing_support::ToolPath(), in, "-o", full_out, "-w", full_work, "-rebuild"}, env);
+    ASSERT_EQ(incremental.exit_code, 0) << incremental.err;
+    ASSERT_EQ(full.exit_code, 0) << full.err;
+    EXPECT_EQ(incremental.err, full.err);
+    ASSERT_EQ(ReadFile(inc_out + "/mib.log"), ReadFile(full_out + "/mib.log"));
+    ASSERT_EQ(ReadFile(inc_out + "/mib.err"), ReadFile(full_out + "/mib.err"));
+    ASSERT_EQ(ComparableReport(inc_out, inc_work), ComparableReport(full_out, full_work));
+    ASSERT_EQ(Results(inc_out, inc_work), Results(full_out, full_work));
+  }
+  std::printf("%s\n", history.c_str());
 }
 
 }  // namespace

@@ -151,8 +151,16 @@ ContentHash RunIdentity(const RunContext& context) {
   return b.Finish();
 }
 
-CompileQueue::CompileQueue(const RunContext& context, CompileObserver* observer)
-    : context_(context), observer_(observer) {}
+void ReadLastRun(const RunContext& context, LastRun* last) {
+  last->identity = RunIdentity(context);
+  if (!context.rebuild) {
+    last->record.Load(platform::JoinPath(context.work_dir, kRunRecordFileName), last->identity);
+  }
+}
+
+CompileQueue::CompileQueue(const RunContext& context, CompileObserver* observer,
+                           const LastRun* last, const std::set<std::string>* copied)
+    : context_(context), observer_(observer), given_last_(last), copied_(copied) {}
 
 CompileQueue::~CompileQueue() {
   KeepBetweenConversions("");
@@ -209,16 +217,17 @@ ContentHash CompileQueue::Key(const std::string& name, const FileRecord& source,
 }
 
 std::string CompileQueue::ReasonToCompile(const std::string& name, ModuleRecord* record) {
-  const ModuleRecord* old = context_.rebuild ? nullptr : last_.Find(name);
+  const ModuleRecord* old = context_.rebuild ? nullptr : last_->Find(name);
   record->source = sources_[name];
+  record->copied = copied_ != nullptr && copied_->count(name) > 0;
   if (old != nullptr) record->supports = old->supports;
   record->key = Key(name, record->source, record->supports);
   if (context_.rebuild) return "-rebuild";
   if (old == nullptr) return "no record of it";
   if (!(record->source == old->source)) return "its source changed";
   if (record->key != old->key) return "a module it imports, or the tool, changed";
-  record->defs = last_.Look(ResultPath(context_, name, "DEFS"), old->defs);
-  record->mib = last_.Look(ResultPath(context_, name, "MIB"), old->mib);
+  record->defs = last_->Look(ResultPath(context_, name, "DEFS"), old->defs);
+  record->mib = last_->Look(ResultPath(context_, name, "MIB"), old->mib);
   if (!(record->defs == old->defs) || !(record->mib == old->mib)) {
     return "its results are missing or changed";
   }
@@ -296,8 +305,8 @@ void CompileQueue::FinishFirst() {
     CompleteModuleResult(slot.result, &slot.compile);
     if (auto found = next_.find(slot.name); found != next_.end()) {
       ModuleRecord& record = found->second;
-      record.defs = last_.Look(ResultPath(context_, slot.name, "DEFS"), FileRecord());
-      record.mib = last_.Look(ResultPath(context_, slot.name, "MIB"), FileRecord());
+      record.defs = last_->Look(ResultPath(context_, slot.name, "DEFS"), FileRecord());
+      record.mib = last_->Look(ResultPath(context_, slot.name, "MIB"), FileRecord());
       record.result = slot.compile.result;
       std::string text;
       record.supports.clear();
@@ -354,15 +363,16 @@ int CompileQueue::Run(const CompileOrderArray& array, const WorkingMap& map) {
     ReportOpenFailure(context_.log_file, e, KVQO_HERE);
     return 0;
   }
-  identity_ = RunIdentity(context_);
-  const std::string record_path = platform::JoinPath(context_.work_dir, kRunRecordFileName);
-  if (!context_.rebuild) last_.Load(record_path, identity_);
+  if (given_last_ == nullptr) ReadLastRun(context_, &own_last_);
+  const LastRun& last = given_last_ != nullptr ? *given_last_ : own_last_;
+  identity_ = last.identity;
+  last_ = &last.record;
   // The results of an earlier run stand for nothing in this one unless the record vouches
   // for them: a module that fails now, or is not compiled at all, must not leave its old
   // .DEFS for an importer to convert against.
   for (const CompileLevel& level : array) {
     for (const std::string& name : level) {
-      if (last_.Find(name) == nullptr) RemoveResults(name);
+      if (last_->Find(name) == nullptr) RemoveResults(name);
     }
   }
   for (const auto& entry : map) RemoveResults(entry.first);
@@ -378,8 +388,8 @@ int CompileQueue::Run(const CompileOrderArray& array, const WorkingMap& map) {
     modules += static_cast<int>(level.size());
     for (const std::string& name : level) {
       by_folded_name_.emplace(platform::AsciiUpper(name), name);
-      const ModuleRecord* old = last_.Find(name);
-      sources_[name] = last_.Look(SourcePath(name), old != nullptr ? old->source : FileRecord());
+      const ModuleRecord* old = last_->Find(name);
+      sources_[name] = last_->Look(SourcePath(name), old != nullptr ? old->source : FileRecord());
     }
   }
   // Only a module that another one imports is worth the server's keeping it loaded.

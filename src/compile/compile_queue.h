@@ -25,9 +25,21 @@
 // directories and the compilers' search path).
 ContentHash RunIdentity(const RunContext& context);
 
+// The record of the last run, read once before the run's first step: the regularization
+// uses it as well. Vouches for nothing under -rebuild.
+struct LastRun {
+  ContentHash identity;
+  RunRecord record;
+};
+void ReadLastRun(const RunContext& context, LastRun* last);
+
 class CompileQueue {
  public:
-  CompileQueue(const RunContext& context, CompileObserver* observer);
+  // `last`, when given, is the record read before the run; else the queue reads it.
+  // `copied`, when given, names the modules whose .my file the regularization copied whole
+  // from an input file of one module.
+  CompileQueue(const RunContext& context, CompileObserver* observer, const LastRun* last = nullptr,
+               const std::set<std::string>* copied = nullptr);
   ~CompileQueue();
   CompileQueue(const CompileQueue&) = delete;
   CompileQueue& operator=(const CompileQueue&) = delete;
@@ -65,8 +77,11 @@ class CompileQueue {
   FILE* report_ = nullptr;
   bool ok_ = true;
   std::size_t jobs_ = 1;
+  const LastRun* given_last_;
+  const std::set<std::string>* copied_;
+  LastRun own_last_;
   ContentHash identity_;
-  RunRecord last_;
+  const RunRecord* last_ = nullptr;
   std::map<std::string, ModuleRecord> next_;           // the record this run writes
   std::map<std::string, FileRecord> sources_;          // each module's .my file
   std::map<std::string, std::string> by_folded_name_;  // upper-cased name -> module

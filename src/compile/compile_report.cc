@@ -5,9 +5,10 @@
 #include "compile/compile_queue.h"
 
 int CreateCompileOrderFile(const RunContext& context, const CompileOrderArray& array,
-                           const WorkingMap& map, CompileObserver* observer) {
+                           const WorkingMap& map, CompileObserver* observer, const LastRun* last,
+                           const std::set<std::string>* copied) {
   StepTrace("Call CreateCompileOrderFile()");
-  CompileQueue queue(context, observer);
+  CompileQueue queue(context, observer, last, copied);
   if (!queue.Run(array, map)) return 0;
   StepTrace("End CreateCompileOrderFile()");
   return 1;

@@ -13,7 +13,7 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr const char* kFormat = "KvQoMibchk run record 1";
+constexpr const char* kFormat = "KvQoMibchk run record 2";
 // A file changed within this long before the record was written may have changed again
 // within the same tick of the file system's clock: its stat data do not vouch for it.
 constexpr std::int64_t kRacyNs = 2'000'000'000;
@@ -66,6 +66,7 @@ bool ResultFromJson(const json& j, ModuleResult* r) {
 
 void RunRecord::Load(const std::string& path, const ContentHash& identity) {
   modules_.clear();
+  by_source_.clear();
   platform::FileIdentity at;
   if (platform::StatIdentity(path, &at) != 0) return;
   std::string bytes;
@@ -88,21 +89,37 @@ void RunRecord::Load(const std::string& path, const ContentHash& identity) {
     }
     for (const auto& [name, m] : j.at("modules").items()) {
       ModuleRecord record;
-      if (!m.is_array() || m.size() != 6 || !m[0].is_string() || !m[5].is_array() ||
-          !ContentHash::FromHex(m[0].get<std::string>(), &record.key) ||
+      if (!m.is_array() || m.size() != 7 || !m[0].is_string() || !m[5].is_array() ||
+          !m[6].is_boolean() || !ContentHash::FromHex(m[0].get<std::string>(), &record.key) ||
           !FileFromJson(m[1], &record.source) || !FileFromJson(m[2], &record.defs) ||
           !FileFromJson(m[3], &record.mib) || !ResultFromJson(m[4], &record.result)) {
         return;
       }
       record.result.name = name;
       record.supports = m[5].get<std::vector<std::string>>();
+      record.copied = m[6].get<bool>();
       modules.emplace(name, std::move(record));
     }
   } catch (const json::exception&) {
     return;  // a damaged record vouches for nothing
   }
   modules_ = std::move(modules);
+  for (const auto& [name, m] : modules_) {
+    if (m.copied && m.source.present) by_source_.emplace(m.source.hash.Hex(), name);
+  }
   written_ns_ = at.mtime_ns;
+}
+
+std::string RunRecord::ModuleHeldBy(const std::string& path, const std::string& output_dir) const {
+  if (by_source_.empty()) return std::string();
+  ContentHash bytes;
+  if (HashFile(path, &bytes) != 0) return std::string();
+  const auto it = by_source_.find(bytes.Hex());
+  if (it == by_source_.end()) return std::string();
+  const std::string target = platform::JoinPath(output_dir, it->second + ".my");
+  if (!platform::IsOwnFile(target)) return std::string();
+  const FileRecord now = Look(target, modules_.at(it->second).source);
+  return now.present && now.hash == bytes ? it->second : std::string();
 }
 
 const ModuleRecord* RunRecord::Find(const std::string& name) const {
@@ -133,7 +150,7 @@ int RunRecord::Save(const std::string& path, const ContentHash& identity,
     json& out = j["modules"];
     for (const auto& [name, m] : modules) {
       out[name] = json::array({m.key.Hex(), FileToJson(m.source), FileToJson(m.defs),
-                               FileToJson(m.mib), ResultToJson(m.result), m.supports});
+                               FileToJson(m.mib), ResultToJson(m.result), m.supports, m.copied});
     }
     bytes = json::to_cbor(j);
   } catch (const std::exception&) {

@@ -12,6 +12,7 @@
 #include "base/content_hash.h"
 #include "base/module_result.h"
 #include "platform/platform.h"
+#include "scan/known_sources.h"
 
 inline constexpr const char kRunRecordFileName[] = "mib.state";
 
@@ -31,9 +32,12 @@ struct ModuleRecord {
   // The modules its AGENT-CAPABILITIES name after SUPPORTS: the compiler loads them too.
   std::vector<std::string> supports;
   ModuleResult result;
+  // Its .my file is a whole copy of one input file, which the regularization found to hold
+  // this one module: a file of the same bytes holds it too.
+  bool copied = false;
 };
 
-class RunRecord {
+class RunRecord : public KnownSources {
  public:
   // Reads the record at `path`. One that is missing, unreadable, damaged, or written by
   // another build of the tool, in another language or with other options (`identity`
@@ -46,6 +50,8 @@ class RunRecord {
   // later change within the same clock tick would not show in them.
   FileRecord Look(const std::string& path, const FileRecord& known) const;
 
+  std::string ModuleHeldBy(const std::string& path, const std::string& output_dir) const override;
+
   // Writes `modules` as the new record under a scratch name and renames it into place.
   // 0, or the error number (the scratch file is removed then).
   static int Save(const std::string& path, const ContentHash& identity,
@@ -53,7 +59,8 @@ class RunRecord {
 
  private:
   std::map<std::string, ModuleRecord> modules_;
-  std::int64_t written_ns_ = 0;  // modification time of the record read
+  std::map<std::string, std::string> by_source_;  // hash of a module's .my (hex) -> module
+  std::int64_t written_ns_ = 0;                   // modification time of the record read
 };
 
 #endif  // KVQO_COMPILE_RUN_RECORD_H_

@@ -122,4 +122,38 @@ TEST(RunRecordTest, StatDataStandForTheBytesOnlyWellBeforeTheRecord) {
   EXPECT_FALSE(later.Look(t.Sub("gone"), stale).present);
 }
 
+TEST(RunRecordTest, AFileOfACopiedModulesBytesNeedsNoScan) {
+  TempDir t;
+  testing_support::MakeDirs(t.Sub("out"));
+  const std::string a = "A-MIB DEFINITIONS ::= BEGIN\nEND\n";
+  const std::string b = "B-MIB DEFINITIONS ::= BEGIN\nEND\n";
+  WriteFile(t.Sub("out/A-MIB.my"), a);
+  WriteFile(t.Sub("out/B-MIB.my"), b);
+  WriteFile(t.Sub("a.txt"), a);
+  WriteFile(t.Sub("b.txt"), b);
+  WriteFile(t.Sub("other.txt"), a + "-- more\n");
+  const std::string path = t.Sub("mib.state");
+  RunRecord first;
+  ModuleRecord copied, divided;
+  copied.copied = true;
+  copied.source = first.Look(t.Sub("out/A-MIB.my"), FileRecord());
+  divided.source = first.Look(t.Sub("out/B-MIB.my"), FileRecord());
+  ASSERT_EQ(RunRecord::Save(path, Identity("a"), {{"A-MIB", copied}, {"B-MIB", divided}}), 0);
+  RunRecord record;
+  record.Load(path, Identity("a"));
+
+  EXPECT_EQ(record.ModuleHeldBy(t.Sub("a.txt"), t.Sub("out")), "A-MIB");
+  // Only a whole copy of a file of one module vouches for the bytes' one module.
+  EXPECT_EQ(record.ModuleHeldBy(t.Sub("b.txt"), t.Sub("out")), "");
+  EXPECT_EQ(record.ModuleHeldBy(t.Sub("other.txt"), t.Sub("out")), "");
+  EXPECT_EQ(record.ModuleHeldBy(t.Sub("missing.txt"), t.Sub("out")), "");
+  EXPECT_EQ(record.ModuleHeldBy(t.Sub("a.txt"), t.Sub("elsewhere")), "");
+  // A .my file that changed since, or that is a link, is not in place.
+  WriteFile(t.Sub("out/A-MIB.my"), b);
+  EXPECT_EQ(record.ModuleHeldBy(t.Sub("a.txt"), t.Sub("out")), "");
+  std::filesystem::remove(t.Sub("out/A-MIB.my"));
+  std::filesystem::create_symlink(t.Sub("a.txt"), t.Sub("out/A-MIB.my"));
+  EXPECT_EQ(record.ModuleHeldBy(t.Sub("a.txt"), t.Sub("out")), "");
+}
+
 }  // namespace

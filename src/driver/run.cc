@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -214,18 +215,22 @@ int RunMain(int argc, const char* const* argv) {
       SetParam(InputMibDir, OutputMibDir);
       report =
           std::make_unique<RunReport>(terminal && !DebugMode, terminal || long_options.summary);
+      LetCompilersSearchLibraries(compiler_libraries);
+      RunContext context = RunContextOfRunState();
+      context.libraries = libraries;
+      context.rebuild = options.rebuild;
+      context.language = LoadUiText(UiText::kUsage);
+      // Read once, for the regularization and the compile step.
+      LastRun last;
+      ReadLastRun(context, &last);
       step = UiText::kStepRegularize;
-      if (LoadCompiledMib() && RegularizesMibFile(report.get()) &&
+      std::set<std::string> copied;
+      if (LoadCompiledMib() && RegularizesMibFile(report.get(), &last.record, &copied) &&
           (step = UiText::kStepCatalogue, LoadMibInfoFromOutputDirMibFile()) &&
           TakeLibraryModules(libraries, report->ModulesWritten(), CompileScratchDir(), &taken)) {
         step = UiText::kStepCompile;
-        LetCompilersSearchLibraries(compiler_libraries);
         GetCompileOrderArray(&working, &order);
-        RunContext context = RunContextOfRunState();
-        context.libraries = libraries;
-        context.rebuild = options.rebuild;
-        context.language = LoadUiText(UiText::kUsage);
-        CreateCompileOrderFile(context, order, working, report.get());
+        CreateCompileOrderFile(context, order, working, report.get(), &last, &copied);
       }
       step = UiText::kStepReport;
       report->SetLibraries(std::move(libraries), std::move(taken));

@@ -11,6 +11,7 @@
 #include <direct.h>
 #include <mbctype.h>
 #include <sys/utime.h>
+#include <windows.h>
 
 using testing_support::ReadFile;
 using testing_support::TempDir;
@@ -139,6 +140,22 @@ TEST(FileOpsTest, CopyRenameStatAndLargeOffsets) {
   EXPECT_EQ(platform::SeekFile(fp, far), 0);
   EXPECT_EQ(platform::TellFile(fp), far);
   std::fclose(fp);
+}
+
+TEST(FileOpsTest, SameBytesAndOwnFiles) {
+  TempDir t;
+  WriteFile(t.Sub("a"), "A-MIB\r\n");
+  WriteFile(t.Sub("b"), "A-MIB\r\n");
+  WriteFile(t.Sub("c"), "A-MIB\n");
+  EXPECT_TRUE(platform::SameFileBytes(t.Sub("a"), t.Sub("b")));
+  EXPECT_FALSE(platform::SameFileBytes(t.Sub("a"), t.Sub("c")));
+  EXPECT_FALSE(platform::SameFileBytes(t.Sub("a"), t.Sub("missing")));
+  EXPECT_TRUE(platform::IsOwnFile(t.Sub("a")));
+  EXPECT_FALSE(platform::IsOwnFile(t.path()));
+  EXPECT_FALSE(platform::IsOwnFile(t.Sub("missing")));
+  // A second name for the file (a hard link) makes it shared.
+  ASSERT_TRUE(::CreateHardLinkA(t.Sub("link").c_str(), t.Sub("b").c_str(), nullptr));
+  EXPECT_FALSE(platform::IsOwnFile(t.Sub("b")));
 }
 
 TEST(ProcessTest, ExitCodeAndStartFailure) {

@@ -49,7 +49,7 @@ int CMibFileOpe::CopyMibFile() {
 int CMibFileOpe::CopyInto(const std::string& file_name) {
   const std::string target = platform::JoinPath(m_strOutputDir, file_name);
   PrintDiag("CopyFile %s to %s", m_strMibFile.c_str(), target.c_str());
-  int err = ReplaceByCopy(m_strMibFile, target);
+  int err = m_bInPlace ? 0 : ReplaceByCopy(m_strMibFile, target);
   if (err != 0) {
     ReportCopyFailure(m_strMibFile, target, err, KVQO_HERE);
     return 0;
@@ -58,10 +58,12 @@ int CMibFileOpe::CopyInto(const std::string& file_name) {
 }
 
 int CMibFileOpe::ReplaceByCopy(const std::string& from, const std::string& target) {
+  // Compared before copying: a rerun over unchanged inputs writes nothing.
+  if (platform::IsOwnFile(target) && platform::SameFileBytes(from, target)) return 0;
   const std::string scratch = ScratchFileName(target);
   platform::RemoveFile(scratch);  // a leftover, or a link we must not write through
   int err = platform::CopyFileReplacing(from, scratch);
-  if (err == 0) err = MoveIntoPlace(scratch, target);
+  if (err == 0) err = platform::RenameFile(scratch, target);
   if (err != 0) platform::RemoveFile(scratch);
   return err;
 }

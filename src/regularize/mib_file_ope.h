@@ -29,6 +29,8 @@ class CMibFileOpe {
   int CopyMibFile();
 
   std::string GetMibFile() const { return m_strMibFile; }
+  // The target already holds the source's bytes (an earlier run's result): nothing to copy.
+  bool m_bInPlace = false;
   std::string GetOutputDir() const { return m_strOutputDir; }
 
  protected:

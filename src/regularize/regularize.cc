@@ -67,7 +67,8 @@ void ReportReplacedModule(const std::string& earlier, const std::string& module,
 
 }  // namespace
 
-int RegularizesMibFile(RegularizeObserver* observer) {
+int RegularizesMibFile(RegularizeObserver* observer, const KnownSources* known,
+                       std::set<std::string>* copied) {
   const std::string input_dir = theMibChktbl.GetInputDir();
   const std::string output_dir = theMibChktbl.GetOutputDir();
   StepTrace("Call RegularizesMibFile()");
@@ -115,7 +116,12 @@ int RegularizesMibFile(RegularizeObserver* observer) {
     }
     int mode = MODE_COPY;
     std::string module, reason;
-    if (!GetOperationMode(path, mode, &module, &reason)) {
+    const std::string held = known != nullptr ? known->ModuleHeldBy(path, output_dir) : "";
+    const bool in_place = !held.empty() && !IsCompiledModule(held);
+    if (in_place) {
+      module = held;
+      mode = GetFileName(path) == held + ".my" ? MODE_COPY : MODE_RENAME;
+    } else if (!GetOperationMode(path, mode, &module, &reason)) {
       if (observer != nullptr) {
         observer->OnFileDone(entry.name, FileOutcome::kNotProcessed, {}, module, reason);
       }
@@ -140,6 +146,7 @@ int RegularizesMibFile(RegularizeObserver* observer) {
         }
         continue;
     }
+    ope->m_bInPlace = in_place;
     if (!ope->Execute()) return 0;
     ope->PrintResult();
     if (!ope->WriteLog()) return 0;
@@ -155,6 +162,12 @@ int RegularizesMibFile(RegularizeObserver* observer) {
         ReportReplacedModule(writer, platform::StripExtension(file), entry.name, observer);
       }
       writer = entry.name;
+      // A later file that divides replaces the copy of an earlier one.
+      if (copied != nullptr && mode != MODE_DIVIDE) {
+        copied->insert(platform::StripExtension(file));
+      } else if (copied != nullptr) {
+        copied->erase(platform::StripExtension(file));
+      }
     }
   }
   StepTrace("End RegularizesMibFile()");

@@ -3,9 +3,11 @@
 #ifndef KVQO_REGULARIZE_REGULARIZE_H_
 #define KVQO_REGULARIZE_REGULARIZE_H_
 
+#include <set>
 #include <string>
 
 #include "base/run_observer.h"
+#include "scan/known_sources.h"
 
 // What the pass does with one input file.
 enum OperationModeValue {
@@ -17,8 +19,12 @@ enum OperationModeValue {
 
 // 1 when every entry of the input directory was handled, 0 when the pass stopped on a
 // failure (RunState and ResultDetail set).
-// `observer`, when given, hears of every file and what became of it.
-int RegularizesMibFile(RegularizeObserver* observer = nullptr);
+// `observer`, when given, hears of every file and what became of it. A file that `known`
+// (the last run's record) knows as one module's source whose .my file is in place is
+// neither scanned nor copied again. `copied`, when given, receives the modules whose .my
+// file is a whole copy of an input file of that one module.
+int RegularizesMibFile(RegularizeObserver* observer = nullptr, const KnownSources* known = nullptr,
+                       std::set<std::string>* copied = nullptr);
 // 1 with the file's mode in OperationMode, 0 when the file is left out. `module` (when
 // given) receives the module name of a one-module file, `reason` the reason a file is
 // left out.

@@ -377,6 +377,43 @@ TEST_F(PassTest, RerunLeavesOutputOfTheSameBytesUntouched) {
   EXPECT_EQ("D-MIB DEFINITIONS ::= BEGIN\nEND\n", ReadFile(tmp_.Sub("d-link.my")));
 }
 
+// A record that knows one input file as module A-MIB's source.
+class KnowsA : public KnownSources {
+ public:
+  explicit KnowsA(std::string path) : path_(std::move(path)) {}
+  std::string ModuleHeldBy(const std::string& path, const std::string&) const override {
+    return path == path_ ? "A-MIB" : "";
+  }
+
+ private:
+  std::string path_;
+};
+
+TEST_F(PassTest, FileTheRecordKnowsIsNeitherScannedNorCopied) {
+  WriteFile(in_ + "/a.txt", "A-MIB DEFINITIONS ::= BEGIN\nEND\n");
+  WriteFile(in_ + "/C-MIB.my", "C-MIB DEFINITIONS ::= BEGIN\nEND\n");
+  WriteFile(in_ + "/pair.txt",
+            "B-MIB DEFINITIONS ::= BEGIN\nEND\nC-MIB DEFINITIONS ::= BEGIN\nEND\n");
+  // What the record vouches for: the bytes a copy would give (here told apart on purpose).
+  WriteFile(out_ + "/A-MIB.my", "as the last run left it");
+  const std::string before = StatOf(out_ + "/A-MIB.my");
+  std::set<std::string> copied;
+  const KnowsA known(in_ + "/a.txt");
+  ASSERT_EQ(1, RegularizesMibFile(nullptr, &known, &copied));
+  EXPECT_EQ(before, StatOf(out_ + "/A-MIB.my"));
+  EXPECT_EQ("as the last run left it", ReadFile(out_ + "/A-MIB.my"));
+  EXPECT_EQ(
+      "Change File Name : a.txt --> A-MIB.my\n"
+      "\n"
+      "Divide Mib File : pair.txt\n"
+      "                 +-> B-MIB.my\n"
+      "                 +-> C-MIB.my\n"
+      "\n",
+      ReadFile(out_ + "/mib.log"));
+  // C-MIB.my was a copy until the later file divided into it.
+  EXPECT_EQ(std::set<std::string>{"A-MIB"}, copied);
+}
+
 TEST_F(PassTest, OutputBesideTheInputAndHostileNames) {
   const std::string out = tmp_.Sub("elsewhere-out");
   MakeDirs(out);

@@ -201,8 +201,14 @@ ContentHash CompileQueue::Key(const std::string& name, const FileRecord& source,
     auto src = sources_.find(module->second);
     b.Add(module->second)
         .Add(src != sources_.end() && src->second.present ? src->second.hash.Hex() : "-");
+    // Only a module of an earlier level is done whenever the key is taken (when the module
+    // starts, or after its compile): one of its own level or a later one, which only a
+    // capability can name, counts by its source alone.
+    auto level = level_of_.find(module->second);
+    auto own = level_of_.find(name);
     auto done = next_.find(module->second);
-    if (done == next_.end()) {
+    if (done == next_.end() || level == level_of_.end() || own == level_of_.end() ||
+        level->second >= own->second) {
       b.Add("-");
       return;
     }
@@ -384,10 +390,13 @@ int CompileQueue::Run(const CompileOrderArray& array, const WorkingMap& map) {
 
   const int levels = static_cast<int>(array.size());
   int modules = 0;
+  int level_index = 0;
   for (const CompileLevel& level : array) {
     modules += static_cast<int>(level.size());
+    ++level_index;
     for (const std::string& name : level) {
       by_folded_name_.emplace(platform::AsciiUpper(name), name);
+      level_of_.emplace(name, level_index);
       const ModuleRecord* old = last_->Find(name);
       sources_[name] = last_->Look(SourcePath(name), old != nullptr ? old->source : FileRecord());
     }

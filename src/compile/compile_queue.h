@@ -85,6 +85,7 @@ class CompileQueue {
   std::map<std::string, ModuleRecord> next_;           // the record this run writes
   std::map<std::string, FileRecord> sources_;          // each module's .my file
   std::map<std::string, std::string> by_folded_name_;  // upper-cased name -> module
+  std::map<std::string, int> level_of_;                // module -> its compile level
   std::map<std::string, std::string> result_owner_;    // result file name -> module
   std::set<std::string> imported_;                     // modules that some module imports
   std::deque<Slot> slots_;

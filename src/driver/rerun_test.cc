@@ -411,6 +411,28 @@ TEST(RerunTest, AModuleIsCompiledAgainOnlyWhenSomethingItDependsOnChanged) {
   }
 }
 
+TEST(RerunTest, ACapabilityOfAModuleOfItsOwnLevelIsKeptWhateverTheCompilesOverlap) {
+  TempDir t;
+  const std::string in = t.Sub("in");
+  const std::string out = t.Sub("out");
+  const std::string work = t.Sub("work");
+  WriteChain(in, false, 1);
+  // In the first level with EXTRA0-MIB, whose compile may still run when this one ends.
+  WriteFile(in + "/cap.txt",
+            Module("CAP-MIB", "AGENT-CAPABILITIES FROM SNMPv2-CONF enterprises FROM RFC1155-SMI",
+                   "cap AGENT-CAPABILITIES\n PRODUCT-RELEASE \"1\"\n STATUS current\n"
+                   " DESCRIPTION \"d\"\n SUPPORTS EXTRA0-MIB\n INCLUDES { x0 }\n"
+                   " ::= { enterprises 4299 }\n"));
+  MakeDirs(out);
+  MakeDirs(work);
+  RunResult first = Tool({in, "-o", out, "-w", work, "-j", "2"});
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  // One compile at a time now: the record's keys must not depend on what overlapped.
+  RunResult second = Tool({in, "-o", out, "-w", work, "-d"});
+  ASSERT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_EQ(CompiledModules(second.out), std::vector<std::string>{}) << second.out;
+}
+
 // Edits of a copy of the merged corpus, the kinds a user makes between two runs, chosen at
 // random from a seed.
 class CorpusEditor {

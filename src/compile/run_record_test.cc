@@ -148,11 +148,11 @@ TEST(RunRecordTest, AFileOfACopiedModulesBytesNeedsNoScan) {
   EXPECT_EQ(record.ModuleHeldBy(t.Sub("other.txt"), t.Sub("out")), "");
   EXPECT_EQ(record.ModuleHeldBy(t.Sub("missing.txt"), t.Sub("out")), "");
   EXPECT_EQ(record.ModuleHeldBy(t.Sub("a.txt"), t.Sub("elsewhere")), "");
-  // A .my file that changed since, or that is a link, is not in place.
+  // A .my file that changed since, or that is another name of a file, is not in place.
   WriteFile(t.Sub("out/A-MIB.my"), b);
   EXPECT_EQ(record.ModuleHeldBy(t.Sub("a.txt"), t.Sub("out")), "");
   std::filesystem::remove(t.Sub("out/A-MIB.my"));
-  std::filesystem::create_symlink(t.Sub("a.txt"), t.Sub("out/A-MIB.my"));
+  std::filesystem::create_hard_link(t.Sub("a.txt"), t.Sub("out/A-MIB.my"));
   EXPECT_EQ(record.ModuleHeldBy(t.Sub("a.txt"), t.Sub("out")), "");
 }
 

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/platform.h"
 #include "testing/test_support.h"
@@ -11,7 +12,6 @@
 #include <direct.h>
 #include <mbctype.h>
 #include <sys/utime.h>
-#include <windows.h>
 
 using testing_support::ReadFile;
 using testing_support::TempDir;
@@ -154,7 +154,7 @@ TEST(FileOpsTest, SameBytesAndOwnFiles) {
   EXPECT_FALSE(platform::IsOwnFile(t.path()));
   EXPECT_FALSE(platform::IsOwnFile(t.Sub("missing")));
   // A second name for the file (a hard link) makes it shared.
-  ASSERT_TRUE(::CreateHardLinkA(t.Sub("link").c_str(), t.Sub("b").c_str(), nullptr));
+  std::filesystem::create_hard_link(t.Sub("b"), t.Sub("link"));
   EXPECT_FALSE(platform::IsOwnFile(t.Sub("b")));
 }
 

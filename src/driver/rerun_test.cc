@@ -584,6 +584,44 @@ std::string ComparableReport(const std::string& out, const std::string& work) {
   return text;
 }
 
+// "" when the texts are equal, else the first line where they differ, from both.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  if (a == b) return "";
+  std::istringstream in_a(a), in_b(b);
+  std::string line_a, line_b;
+  for (int line = 1;; ++line) {
+    const bool more_a = static_cast<bool>(std::getline(in_a, line_a));
+    const bool more_b = static_cast<bool>(std::getline(in_b, line_b));
+    if (!more_a && !more_b) return "the texts differ in their last line end";
+    if (!more_a || !more_b || line_a != line_b) {
+      return "line " + std::to_string(line) + ":\n  incremental: " + (more_a ? line_a : "(end)") +
+             "\n  -rebuild:    " + (more_b ? line_b : "(end)");
+    }
+  }
+}
+
+// "" when both runs left the same files, else the names of the first files that differ.
+std::string Differences(const std::map<std::string, std::string>& incremental,
+                        const std::map<std::string, std::string>& full) {
+  std::string names;
+  int shown = 0;
+  auto note = [&](const std::string& name, const char* how) {
+    if (++shown <= 20) names += "\n  " + name + how;
+  };
+  for (const auto& [name, digest] : incremental) {
+    auto other = full.find(name);
+    if (other == full.end()) {
+      note(name, " (only in the incremental run's directories)");
+    } else if (other->second != digest) {
+      note(name, name == "mib.log" ? "" : " (other bytes)");
+    }
+  }
+  for (const auto& [name, digest] : full) {
+    if (incremental.count(name) == 0) note(name, " (only in the -rebuild run's directories)");
+  }
+  return shown == 0 ? "" : std::to_string(shown) + " files differ:" + names;
+}
+
 TEST(RerunTest, IncrementalRunsGiveWhatRunsThatIgnoreTheRecordGiveAfterRandomEdits) {
   const std::string corpus = testing_support::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "no MIB corpus beside the project (../shared/corpus)";
@@ -661,11 +699,16 @@ TEST(RerunTest, IncrementalRunsGiveWhatRunsThatIgnoreTheRecordGiveAfterRandomEdi
         {testing_support::ToolPath(), in, "-o", full_out, "-w", full_work, "-rebuild"}, env);
     ASSERT_EQ(incremental.exit_code, 0) << incremental.err;
     ASSERT_EQ(full.exit_code, 0) << full.err;
-    EXPECT_EQ(incremental.err, full.err);
-    ASSERT_EQ(ReadFile(inc_out + "/mib.log"), ReadFile(full_out + "/mib.log"));
-    ASSERT_EQ(ReadFile(inc_out + "/mib.err"), ReadFile(full_out + "/mib.err"));
-    ASSERT_EQ(ComparableReport(inc_out, inc_work), ComparableReport(full_out, full_work));
-    ASSERT_EQ(Results(inc_out, inc_work), Results(full_out, full_work));
+    EXPECT_EQ(FirstDifference(incremental.err, full.err), "") << "standard error";
+    ASSERT_EQ(FirstDifference(ReadFile(inc_out + "/mib.log"), ReadFile(full_out + "/mib.log")), "")
+        << "mib.log";
+    ASSERT_EQ(FirstDifference(ReadFile(inc_out + "/mib.err"), ReadFile(full_out + "/mib.err")), "")
+        << "mib.err";
+    ASSERT_EQ(
+        FirstDifference(ComparableReport(inc_out, inc_work), ComparableReport(full_out, full_work)),
+        "")
+        << "mib-report.json";
+    ASSERT_EQ(Differences(Results(inc_out, inc_work), Results(full_out, full_work)), "");
   }
   std::printf("%s\n", history.c_str());
 }

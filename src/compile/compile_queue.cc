@@ -74,7 +74,8 @@ std::string ResultPath(const RunContext& context, const std::string& name, const
                    ModuleBaseName(name).c_str(), extension);
 }
 
-// Adds what a directory holds, by name, size and modification time, to `b`.
+// Adds what a directory holds, by name (in the listing's byte order), size and modification
+// time, to `b`.
 void AddListing(const std::string& dir, HashBuilder* b) {
   std::vector<platform::DirEntry> entries;
   b->Add(dir);
@@ -82,9 +83,6 @@ void AddListing(const std::string& dir, HashBuilder* b) {
     b->Add("unreadable");
     return;
   }
-  std::sort(
-      entries.begin(), entries.end(),
-      [](const platform::DirEntry& x, const platform::DirEntry& y) { return x.name < y.name; });
   for (const platform::DirEntry& e : entries) {
     platform::FileIdentity id;
     b->Add(e.name);
@@ -134,9 +132,6 @@ ContentHash RunIdentity(const RunContext& context) {
   // The installation's compiled modules are read by every conversion.
   std::vector<platform::DirEntry> installed;
   if (platform::ListDirectory(context.mib_dir, "*", &installed) == 0) {
-    std::sort(
-        installed.begin(), installed.end(),
-        [](const platform::DirEntry& x, const platform::DirEntry& y) { return x.name < y.name; });
     for (const platform::DirEntry& e : installed) {
       ContentHash h;
       if (!e.is_dir && HashFile(platform::JoinPath(context.mib_dir, e.name), &h) == 0) {
@@ -160,7 +155,7 @@ void ReadLastRun(const RunContext& context, LastRun* last) {
 
 CompileQueue::CompileQueue(const RunContext& context, CompileObserver* observer,
                            const LastRun* last, const std::set<std::string>* copied)
-    : context_(context), observer_(observer), given_last_(last), copied_(copied) {}
+    : context_(context), observer_(observer), last_(last), copied_(copied) {}
 
 CompileQueue::~CompileQueue() {
   KeepBetweenConversions("");
@@ -190,7 +185,7 @@ ContentHash CompileQueue::Key(const std::string& name, const FileRecord& source,
   // those it imports and those its capabilities support, each with its source, and, when
   // done in this run, with its own key (what it depends on in turn) and its .DEFS.
   HashBuilder b;
-  b.Add(identity_).Add(name).Add(source.present ? source.hash.Hex() : "-");
+  b.Add(last_->identity).Add(name).Add(source.present ? source.hash.Hex() : "-");
   auto add = [&](const std::string& dependency) {
     b.Add(dependency);
     auto module = by_folded_name_.find(platform::AsciiUpper(dependency));
@@ -223,7 +218,7 @@ ContentHash CompileQueue::Key(const std::string& name, const FileRecord& source,
 }
 
 std::string CompileQueue::ReasonToCompile(const std::string& name, ModuleRecord* record) {
-  const ModuleRecord* old = context_.rebuild ? nullptr : last_->Find(name);
+  const ModuleRecord* old = last_->record.Find(name);
   record->source = sources_[name];
   record->copied = copied_ != nullptr && copied_->count(name) > 0;
   if (old != nullptr) record->supports = old->supports;
@@ -232,8 +227,8 @@ std::string CompileQueue::ReasonToCompile(const std::string& name, ModuleRecord*
   if (old == nullptr) return "no record of it";
   if (!(record->source == old->source)) return "its source changed";
   if (record->key != old->key) return "a module it imports, or the tool, changed";
-  record->defs = last_->Look(ResultPath(context_, name, "DEFS"), old->defs);
-  record->mib = last_->Look(ResultPath(context_, name, "MIB"), old->mib);
+  record->defs = last_->record.Look(ResultPath(context_, name, "DEFS"), old->defs);
+  record->mib = last_->record.Look(ResultPath(context_, name, "MIB"), old->mib);
   if (!(record->defs == old->defs) || !(record->mib == old->mib)) {
     return "its results are missing or changed";
   }
@@ -311,8 +306,8 @@ void CompileQueue::FinishFirst() {
     CompleteModuleResult(slot.result, &slot.compile);
     if (auto found = next_.find(slot.name); found != next_.end()) {
       ModuleRecord& record = found->second;
-      record.defs = last_->Look(ResultPath(context_, slot.name, "DEFS"), FileRecord());
-      record.mib = last_->Look(ResultPath(context_, slot.name, "MIB"), FileRecord());
+      record.defs = last_->record.Look(ResultPath(context_, slot.name, "DEFS"), FileRecord());
+      record.mib = last_->record.Look(ResultPath(context_, slot.name, "MIB"), FileRecord());
       record.result = slot.compile.result;
       std::string text;
       record.supports.clear();
@@ -352,7 +347,7 @@ void CompileQueue::WriteUndefined(const WorkingMap& map) {
 
 void CompileQueue::SaveRecord() {
   const std::string path = platform::JoinPath(context_.work_dir, kRunRecordFileName);
-  if (int e = RunRecord::Save(path, identity_, next_); e != 0) {
+  if (int e = RunRecord::Save(path, last_->identity, next_); e != 0) {
     // The next run then compiles every module again; nothing of this one is lost.
     PrintError(
         StrFormat("The record of this run cannot be written; the next run compiles every "
@@ -369,16 +364,16 @@ int CompileQueue::Run(const CompileOrderArray& array, const WorkingMap& map) {
     ReportOpenFailure(context_.log_file, e, KVQO_HERE);
     return 0;
   }
-  if (given_last_ == nullptr) ReadLastRun(context_, &own_last_);
-  const LastRun& last = given_last_ != nullptr ? *given_last_ : own_last_;
-  identity_ = last.identity;
-  last_ = &last.record;
+  if (last_ == nullptr) {
+    ReadLastRun(context_, &own_last_);
+    last_ = &own_last_;
+  }
   // The results of an earlier run stand for nothing in this one unless the record vouches
   // for them: a module that fails now, or is not compiled at all, must not leave its old
   // .DEFS for an importer to convert against.
   for (const CompileLevel& level : array) {
     for (const std::string& name : level) {
-      if (last_->Find(name) == nullptr) RemoveResults(name);
+      if (last_->record.Find(name) == nullptr) RemoveResults(name);
     }
   }
   for (const auto& entry : map) RemoveResults(entry.first);
@@ -397,8 +392,9 @@ int CompileQueue::Run(const CompileOrderArray& array, const WorkingMap& map) {
     for (const std::string& name : level) {
       by_folded_name_.emplace(platform::AsciiUpper(name), name);
       level_of_.emplace(name, level_index);
-      const ModuleRecord* old = last_->Find(name);
-      sources_[name] = last_->Look(SourcePath(name), old != nullptr ? old->source : FileRecord());
+      const ModuleRecord* old = last_->record.Find(name);
+      sources_[name] =
+          last_->record.Look(SourcePath(name), old != nullptr ? old->source : FileRecord());
     }
   }
   // Only a module that another one imports is worth the server's keeping it loaded.

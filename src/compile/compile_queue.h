@@ -77,11 +77,9 @@ class CompileQueue {
   FILE* report_ = nullptr;
   bool ok_ = true;
   std::size_t jobs_ = 1;
-  const LastRun* given_last_;
+  const LastRun* last_;  // the one given, or own_last_ once Run has read it
   const std::set<std::string>* copied_;
   LastRun own_last_;
-  ContentHash identity_;
-  const RunRecord* last_ = nullptr;
   std::map<std::string, ModuleRecord> next_;           // the record this run writes
   std::map<std::string, FileRecord> sources_;          // each module's .my file
   std::map<std::string, std::string> by_folded_name_;  // upper-cased name -> module

@@ -59,7 +59,7 @@ int CMibFileOpe::CopyInto(const std::string& file_name) {
 
 int CMibFileOpe::ReplaceByCopy(const std::string& from, const std::string& target) {
   // Compared before copying: a rerun over unchanged inputs writes nothing.
-  if (platform::IsOwnFile(target) && platform::SameFileBytes(from, target)) return 0;
+  if (HoldsSameBytes(target, from)) return 0;
   const std::string scratch = ScratchFileName(target);
   platform::RemoveFile(scratch);  // a leftover, or a link we must not write through
   int err = platform::CopyFileReplacing(from, scratch);

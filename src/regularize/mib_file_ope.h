@@ -29,9 +29,10 @@ class CMibFileOpe {
   int CopyMibFile();
 
   std::string GetMibFile() const { return m_strMibFile; }
+  std::string GetOutputDir() const { return m_strOutputDir; }
+
   // The target already holds the source's bytes (an earlier run's result): nothing to copy.
   bool m_bInPlace = false;
-  std::string GetOutputDir() const { return m_strOutputDir; }
 
  protected:
   // Copies `from` over `target` by way of a scratch file beside the target, so that the

@@ -163,10 +163,13 @@ int RegularizesMibFile(RegularizeObserver* observer, const KnownSources* known,
       }
       writer = entry.name;
       // A later file that divides replaces the copy of an earlier one.
-      if (copied != nullptr && mode != MODE_DIVIDE) {
-        copied->insert(platform::StripExtension(file));
-      } else if (copied != nullptr) {
-        copied->erase(platform::StripExtension(file));
+      if (copied != nullptr) {
+        const std::string written_module = platform::StripExtension(file);
+        if (mode == MODE_DIVIDE) {
+          copied->erase(written_module);
+        } else {
+          copied->insert(written_module);
+        }
       }
     }
   }

@@ -7,10 +7,10 @@
 class KnownSources {
  public:
   virtual ~KnownSources() = default;
-  // The module whose <module>.my file in `output_dir` holds the very bytes of the file at
-  // `path`, as the earlier run compiled it and as it still is; "" when there is none. Such
-  // a file holds that one module (a .my file holds one module), so it needs no scan, and
-  // its .my file is already what a copy would give.
+  // The module whose <module>.my file in `output_dir` the earlier run copied whole from a
+  // file of that one module, when that .my is still as the run left it and holds the very
+  // bytes of the file at `path`; "" when there is none. Such a file holds that one module
+  // too, so it needs no scan, and its .my file is already what a copy would give.
   virtual std::string ModuleHeldBy(const std::string& path,
                                    const std::string& output_dir) const = 0;
 };

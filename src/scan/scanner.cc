@@ -301,10 +301,12 @@ int WriteFileByRename(const std::string& path, std::string_view bytes) {
   return err;
 }
 
+bool HoldsSameBytes(const std::string& target, const std::string& bytes_file) {
+  return platform::IsOwnFile(target) && platform::SameFileBytes(bytes_file, target);
+}
+
 int MoveIntoPlace(const std::string& scratch, const std::string& target) {
-  if (platform::IsOwnFile(target) && platform::SameFileBytes(scratch, target)) {
-    return platform::RemoveFile(scratch);
-  }
+  if (HoldsSameBytes(target, scratch)) return platform::RemoveFile(scratch);
   return platform::RenameFile(scratch, target);
 }
 

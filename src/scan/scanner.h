@@ -50,9 +50,12 @@ bool IsScratchFileName(const std::string& file_name);
 // Writes `bytes` whole under the scratch name of `path` and renames it into place. 0, or
 // the error number (nothing is left under either name then, and `path` is as it was).
 int WriteFileByRename(const std::string& path, std::string_view bytes);
-// Renames a finished scratch file onto `target`, or removes it when `target` is already a
-// file of its own with the same bytes: a result that did not change keeps its stat data, and
-// a rerun sees it unchanged without reading it. 0, or the error number.
+// True when `target` is a file of its own (no link) that holds the bytes of `bytes_file`:
+// replacing it by a copy would change nothing, and leaving it keeps its stat data, so a
+// rerun sees it unchanged without reading it.
+bool HoldsSameBytes(const std::string& target, const std::string& bytes_file);
+// Renames a finished scratch file onto `target`, or removes it when `target` already holds
+// its bytes. 0, or the error number.
 int MoveIntoPlace(const std::string& scratch, const std::string& target);
 bool IsUsableModuleName(const std::string& name);
 

@@ -179,34 +179,61 @@ std::string CompileQueue::SourcePath(const std::string& name) const {
   return StrFormat("%s%c%s.my", context_.output_dir.c_str(), platform::kPathSep, name.c_str());
 }
 
+std::string CompileQueue::SourceHash(const std::string& name) {
+  auto known = sources_.find(name);
+  if (known == sources_.end()) {
+    // A module outside the compile levels (one left undefined) whose .my file the
+    // compiler may still load.
+    FileRecord none;
+    known = sources_
+                .emplace(name, IsUsableModuleName(name)
+                                   ? last_->record.Look(SourcePath(name), FileRecord())
+                                   : none)
+                .first;
+  }
+  return known->second.present ? known->second.hash.Hex() : "-";
+}
+
+void CompileQueue::AddLoadedSources(const std::string& module, HashBuilder* b) {
+  std::set<std::string> loaded;
+  std::vector<std::string> todo = {module};
+  while (!todo.empty()) {
+    std::string m = todo.back();
+    todo.pop_back();
+    if (auto folded = by_folded_name_.find(platform::AsciiUpper(m));
+        folded != by_folded_name_.end()) {
+      m = folded->second;
+    }
+    if (!loaded.insert(m).second) continue;
+    if (auto info = theMibChktbl.m_mapMibInfo.find(m); info != theMibChktbl.m_mapMibInfo.end()) {
+      todo.insert(todo.end(), info->second.m_lstImport.begin(), info->second.m_lstImport.end());
+    }
+  }
+  for (const std::string& m : loaded) b->Add(m).Add(SourceHash(m));
+}
+
 ContentHash CompileQueue::Key(const std::string& name, const FileRecord& source,
-                              const std::vector<std::string>& supports) const {
+                              const std::vector<std::string>& supports) {
   // The module's results depend on its source and on each module the compiler loads for it:
-  // those it imports and those its capabilities support, each with its source, and, when
-  // done in this run, with its own key (what it depends on in turn) and its .DEFS.
+  // those it imports and those its capabilities support. A module of an earlier level is
+  // done whenever the key is taken (when the module starts, or after its compile): it counts
+  // by its own key (what it depends on in turn) and its .DEFS. Any other, which only a
+  // capability can name, counts by the sources of every module its load parses, so that the
+  // key does not depend on which compiles happened to overlap.
   HashBuilder b;
   b.Add(last_->identity).Add(name).Add(source.present ? source.hash.Hex() : "-");
+  const auto own = level_of_.find(name);
   auto add = [&](const std::string& dependency) {
     b.Add(dependency);
     auto module = by_folded_name_.find(platform::AsciiUpper(dependency));
-    if (module == by_folded_name_.end()) {
-      b.Add("-");
-      return;
-    }
-    auto src = sources_.find(module->second);
-    b.Add(module->second)
-        .Add(src != sources_.end() && src->second.present ? src->second.hash.Hex() : "-");
-    // Only a module of an earlier level is done whenever the key is taken (when the module
-    // starts, or after its compile): one of its own level or a later one, which only a
-    // capability can name, counts by its source alone.
-    auto level = level_of_.find(module->second);
-    auto own = level_of_.find(name);
-    auto done = next_.find(module->second);
+    auto level = module != by_folded_name_.end() ? level_of_.find(module->second) : level_of_.end();
+    auto done = module != by_folded_name_.end() ? next_.find(module->second) : next_.end();
     if (done == next_.end() || level == level_of_.end() || own == level_of_.end() ||
         level->second >= own->second) {
-      b.Add("-");
+      AddLoadedSources(dependency, &b);
       return;
     }
+    b.Add(module->second).Add(SourceHash(module->second));
     b.Add(done->second.key).Add(done->second.defs.present ? done->second.defs.hash.Hex() : "-");
   };
   if (auto info = theMibChktbl.m_mapMibInfo.find(name); info != theMibChktbl.m_mapMibInfo.end()) {

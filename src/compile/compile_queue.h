@@ -60,7 +60,12 @@ class CompileQueue {
   std::string SourcePath(const std::string& name) const;
   // Everything the module's results depend on, as one hash.
   ContentHash Key(const std::string& name, const FileRecord& source,
-                  const std::vector<std::string>& supports) const;
+                  const std::vector<std::string>& supports);
+  // The hash of the module's .my file ("-" when it has none).
+  std::string SourceHash(const std::string& name);
+  // Adds the names and source hashes of `module` and of every module it imports, directly or
+  // not: what the compiler parses when it loads it.
+  void AddLoadedSources(const std::string& module, HashBuilder* b);
   // Why the module must be compiled, or "" when the record vouches for its results. Fills
   // `record` with what the new record will hold of the module's inputs.
   std::string ReasonToCompile(const std::string& name, ModuleRecord* record);
@@ -81,7 +86,7 @@ class CompileQueue {
   const std::set<std::string>* copied_;
   LastRun own_last_;
   std::map<std::string, ModuleRecord> next_;           // the record this run writes
-  std::map<std::string, FileRecord> sources_;          // each module's .my file
+  std::map<std::string, FileRecord> sources_;          // the .my file of each module seen
   std::map<std::string, std::string> by_folded_name_;  // upper-cased name -> module
   std::map<std::string, int> level_of_;                // module -> its compile level
   std::map<std::string, std::string> result_owner_;    // result file name -> module

@@ -411,18 +411,19 @@ TEST(RerunTest, AModuleIsCompiledAgainOnlyWhenSomethingItDependsOnChanged) {
   }
 }
 
-TEST(RerunTest, ACapabilityOfAModuleOfItsOwnLevelIsKeptWhateverTheCompilesOverlap) {
+TEST(RerunTest, ACapabilityOfALaterModuleIsKeptOrCompiledByWhatThatModuleLoads) {
   TempDir t;
   const std::string in = t.Sub("in");
   const std::string out = t.Sub("out");
   const std::string work = t.Sub("work");
   WriteChain(in, false, 1);
-  // In the first level with EXTRA0-MIB, whose compile may still run when this one ends.
+  // In the first level with EXTRA0-MIB, whose compile may still run when this one ends,
+  // and below TOP-MIB, whose load parses MID-MIB and BASE-MIB too.
   WriteFile(in + "/cap.txt",
             Module("CAP-MIB", "AGENT-CAPABILITIES FROM SNMPv2-CONF enterprises FROM RFC1155-SMI",
                    "cap AGENT-CAPABILITIES\n PRODUCT-RELEASE \"1\"\n STATUS current\n"
                    " DESCRIPTION \"d\"\n SUPPORTS EXTRA0-MIB\n INCLUDES { x0 }\n"
-                   " ::= { enterprises 4299 }\n"));
+                   " SUPPORTS TOP-MIB\n INCLUDES { top }\n ::= { enterprises 4299 }\n"));
   MakeDirs(out);
   MakeDirs(work);
   RunResult first = Tool({in, "-o", out, "-w", work, "-j", "2"});
@@ -431,6 +432,17 @@ TEST(RerunTest, ACapabilityOfAModuleOfItsOwnLevelIsKeptWhateverTheCompilesOverla
   RunResult second = Tool({in, "-o", out, "-w", work, "-d"});
   ASSERT_EQ(second.exit_code, 0) << second.err;
   EXPECT_EQ(CompiledModules(second.out), std::vector<std::string>{}) << second.out;
+
+  // A change two imports below a supported module reaches the capability's compile.
+  std::string base = ReadFile(in + "/base.txt");
+  base.replace(base.find("4242"), 4, "4243");
+  WriteFile(in + "/base.txt", base);
+  RunResult third = Tool({in, "-o", out, "-w", work, "-d"});
+  ASSERT_EQ(third.exit_code, 0) << third.err;
+  std::vector<std::string> compiled = CompiledModules(third.out);
+  std::sort(compiled.begin(), compiled.end());
+  EXPECT_EQ(compiled, (std::vector<std::string>{"BASE-MIB", "CAP-MIB", "MID-MIB", "TOP-MIB"}))
+      << third.out;
 }
 
 // Edits of a copy of the merged corpus, the kinds a user makes between two runs, chosen at

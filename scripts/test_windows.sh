@@ -57,7 +57,11 @@ tool=$dist/bin/KvQoMibchk.exe
 run() {
   local log=$1
   shift
-  wine "$tool" "$@" >"$log" 2>&1
+  local status=0
+  wine "$tool" "$@" >"$log" 2>&1 || status=$?
+  # The scratch directory goes with the script: show what a failing run said.
+  [ "$status" -eq 0 ] || { echo "exit $status; the last lines it wrote:"; tail -n 20 "$log"; }
+  return "$status"
 }
 
 echo "== registry"

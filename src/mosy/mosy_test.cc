@@ -820,17 +820,27 @@ TEST_F(MosyRun, UnknownLabelThatTheTreeDependsOnIsAnError) {
   }
 }
 
-// A fuzzed pair of modules (the imported one before the NUL, the importer after it) in which
-// libsmi's scanner met a number out of range while no module was open, and crashed.
-TEST_F(MosyRun, OutOfRangeNumberBeforeAnyModuleIsNoCrash) {
-  const std::string pair = ReadFile(testing_support::SourceDir() +
-                                    "/fuzz/seeds/mosy_import_fuzz/out_of_range_number.my");
-  const std::size_t nul = pair.find('\0');
-  ASSERT_NE(nul, std::string::npos);
-  AddSource("FUZZ-BASE", pair.substr(0, nul));
-  auto r = Compile("MOD", AddSource("MOD", pair.substr(nul + 1)));
-  EXPECT_EQ(r.exit_code, 1) << r.err;
-  EXPECT_FALSE(Err("MOD").empty());
+// Fuzzed pairs of modules (the imported one before the NUL, the importer after it) on which
+// libsmi crashed; each is now reported as a failed compile:
+// - a number out of range met by the scanner while no module was open;
+// - a name used, then defined twice, the first definition broken: an object freed while
+//   its module's list of objects still held it, freed again when the session ended;
+// - an OBJECT-TYPE with an INDEX clause whose SYNTAX is a subtyped integer: the check of a
+//   row's SEQUENCE read the subtype's ranges as objects.
+// The last two were found under AddressSanitizer, where this test shows them.
+TEST_F(MosyRun, FuzzedPairsThatCrashedLibsmiAreReportedAsFailures) {
+  for (const char* seed : {"out_of_range_number.my", "forward_reference_defined_twice.my",
+                           "row_with_ranged_syntax.my"}) {
+    SCOPED_TRACE(seed);
+    const std::string pair =
+        ReadFile(testing_support::SourceDir() + "/fuzz/seeds/mosy_import_fuzz/" + seed);
+    const std::size_t nul = pair.find('\0');
+    ASSERT_NE(nul, std::string::npos);
+    AddSource("FUZZ-BASE", pair.substr(0, nul));
+    auto r = Compile("MOD", AddSource("MOD", pair.substr(nul + 1)));
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_FALSE(Err("MOD").empty());
+  }
 }
 
 // A fuzzed module whose AGENT-CAPABILITIES clause breaks off after a VARIATION of an

@@ -826,11 +826,12 @@ TEST_F(MosyRun, UnknownLabelThatTheTreeDependsOnIsAnError) {
 // - a name used, then defined twice, the first definition broken: an object freed while
 //   its module's list of objects still held it, freed again when the session ended;
 // - an OBJECT-TYPE with an INDEX clause whose SYNTAX is a subtyped integer: the check of a
-//   row's SEQUENCE read the subtype's ranges as objects.
-// The last two were found under AddressSanitizer, where this test shows them.
+//   row's SEQUENCE read the subtype's ranges as objects;
+// - a type assignment of Counter64 with no SNMPv2-SMI loaded (see the test below).
+// The second and third were found under AddressSanitizer, where this test shows them.
 TEST_F(MosyRun, FuzzedPairsThatCrashedLibsmiAreReportedAsFailures) {
   for (const char* seed : {"out_of_range_number.my", "forward_reference_defined_twice.my",
-                           "row_with_ranged_syntax.my"}) {
+                           "row_with_ranged_syntax.my", "type_assignment_of_unknown_type.my"}) {
     SCOPED_TRACE(seed);
     const std::string pair =
         ReadFile(testing_support::SourceDir() + "/fuzz/seeds/mosy_import_fuzz/" + seed);
@@ -841,6 +842,21 @@ TEST_F(MosyRun, FuzzedPairsThatCrashedLibsmiAreReportedAsFailures) {
     EXPECT_EQ(r.exit_code, 1) << r.err;
     EXPECT_FALSE(Err("MOD").empty());
   }
+}
+
+// A type assignment whose syntax is an application type that no loaded module defines:
+// an SMIv1 module has no SNMPv2-SMI loaded for Counter64. libsmi reported the unknown type
+// and then crashed on it; now the type is one of unknown base type, as an unknown imported
+// type is, and the module compiles with that warning.
+TEST_F(MosyRun, TypeAssignmentOfAnUnknownApplicationTypeIsAWarning) {
+  auto r = Compile("C64-MIB", AddSource("C64-MIB", R"mib(C64-MIB DEFINITIONS ::= BEGIN
+IMPORTS enterprises FROM RFC1155-SMI;
+BigCounter ::= Counter64
+c64 OBJECT IDENTIFIER ::= { enterprises 64999 }
+END
+)mib"));
+  EXPECT_EQ(r.exit_code, 8) << r.err;
+  EXPECT_EQ(Err("C64-MIB"), "C64-MIB.my:4: [2] unknown type `Counter64'\n");
 }
 
 // A fuzzed module whose AGENT-CAPABILITIES clause breaks off after a VARIATION of an

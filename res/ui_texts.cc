@@ -14,9 +14,9 @@ struct UiTextEntry {
 constexpr UiTextEntry kTexts[] = {
     {UiText::kHelpUsage,
      "usage: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-l LibDir]... [-j N] "
-     "[-nowait] [-noserver] [-rebuild] [-d] [--summary]",
+     "[-nowait] [-noserver] [-workers] [-rebuild] [-d] [--summary]",
      "使い方: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-l LibDir]... [-j N] "
-     "[-nowait] [-noserver] [-rebuild] [-d] [--summary]"},
+     "[-nowait] [-noserver] [-workers] [-rebuild] [-d] [--summary]"},
     {UiText::kHelpInput, "  InputMibDir       directory of the MIB source files (only read)",
      "  InputMibDir       MIBソースファイルのディレクトリ(読み込みのみ)"},
     {UiText::kHelpOutput,
@@ -44,6 +44,11 @@ constexpr UiTextEntry kTexts[] = {
      "compiler keeps the modules it has read)",
      "  -noserver         モジュールごとに別のコンパイラプロセスでコンパイルする"
      "(省略時は一つのコンパイラが読み込んだモジュールを保持する)"},
+    {UiText::kHelpWorkers,
+     "  -workers          compile with N compiler processes that each compile module after "
+     "module, instead of one compiler that keeps the modules it has read",
+     "  -workers          一つのコンパイラが読み込んだモジュールを保持する代わりに、"
+     "それぞれがモジュールを順にコンパイルする N 個のコンパイラプロセスでコンパイルする"},
     {UiText::kHelpRebuild,
      "  -rebuild          compile every module again (default: keep the results of modules "
      "whose inputs did not change since the last run, as recorded in WorkDir/mib.state)",
@@ -99,9 +104,9 @@ constexpr UiTextEntry kTexts[] = {
     // After the one line that says what is wrong with the command line.
     {UiText::kUsage,
      "usage: InputMibDir [-o OutputMibDir] [-w WorkDir] [-l LibDir]... [-j N] [-nowait] "
-     "[-noserver] [-rebuild] [-d] [--summary]",
+     "[-noserver] [-workers] [-rebuild] [-d] [--summary]",
      "使い方: InputMibDir [-o OutputMibDir] [-w WorkDir] [-l LibDir]... [-j N] [-nowait] "
-     "[-noserver] [-rebuild] [-d] [--summary]"},
+     "[-noserver] [-workers] [-rebuild] [-d] [--summary]"},
     // %s: the directory (the same for the next three).
     {UiText::kInputDirMissing, "Input directory doesn't exist. ( directory = %s )",
      "入力ディレクトリが存在しません。( directory = %s )"},

@@ -15,6 +15,7 @@ enum class UiText {
   kHelpJobs,
   kHelpNoWait,
   kHelpNoServer,
+  kHelpWorkers,
   kHelpRebuild,
   kHelpDebug,
   kHelpSummary,

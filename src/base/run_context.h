@@ -21,7 +21,8 @@ struct RunContext {
   std::string language;
   int jobs = 1;            // compilers at once
   bool debug = false;      // -d
-  bool no_server = false;  // -noserver
+  bool no_server = false;  // -noserver: a compiler process per module, whatever else is asked
+  bool workers = false;    // -workers: compile workers instead of the compile server
   bool rebuild = false;    // -rebuild: the record of the last run is not used
 };
 

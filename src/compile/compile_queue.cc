@@ -16,8 +16,9 @@
 namespace {
 
 constexpr const char* kRule = "----------------------------------------------------------";
-// A compile server runs `jobs` compiles at once and keeps the rest waiting, so more may be
-// handed over: the compilers go on while this process converts and reports.
+// A compile server runs `jobs` compiles at once and keeps the rest waiting (as `jobs` compile
+// workers do), so more may be handed over: the compilers go on while this process converts
+// and reports.
 constexpr std::size_t kServerWindowPerJob = 4;
 
 // Ends the run on a report file that cannot be written: a report with lines missing would
@@ -276,8 +277,37 @@ MosyServer* CompileQueue::Server() {
   return server_.running() ? &server_ : nullptr;
 }
 
+MosyServer* CompileQueue::Worker() {
+  if (workers_refused_) return nullptr;
+  while (workers_.size() < jobs_) workers_.push_back(std::make_unique<MosyServer>());
+  MosyServer* chosen = nullptr;
+  for (const auto& worker : workers_) {
+    if (!worker->running()) {
+      // Not started yet, or its process ended (a compile that killed it costs that module
+      // only: it is compiled again by a process of its own): a new worker takes its place.
+      int sys_error = 0;
+      if (int r = worker->Start(CompilerProgram(context_), CompileScratchDir(context_), 1,
+                                &sys_error, MosyServer::Kind::kWorker);
+          r != 0) {
+        LogError("CreateCompileOrderFile::compile worker error (%d:%d)", r, sys_error);
+        workers_refused_ = true;
+        workers_.clear();
+        return nullptr;
+      }
+    }
+    if (chosen == nullptr || worker->outstanding() < chosen->outstanding()) chosen = worker.get();
+  }
+  return chosen;
+}
+
+MosyServer* CompileQueue::Compiler() {
+  if (context_.no_server) return nullptr;
+  return context_.workers ? Worker() : Server();
+}
+
 std::size_t CompileQueue::Window() const {
-  return server_.running() && !context_.debug ? jobs_ * kServerWindowPerJob : jobs_;
+  const bool served = server_.running() || !workers_.empty();
+  return served && !context_.debug ? jobs_ * kServerWindowPerJob : jobs_;
 }
 
 void CompileQueue::Start(const std::string& name, int level, int levels, int index, int modules) {
@@ -317,8 +347,7 @@ void CompileQueue::Start(const std::string& name, int level, int levels, int ind
   const std::string source = SourcePath(name);
   const std::string defs =
       StrFormat("%s%c%s.DEFS", context_.work_dir.c_str(), platform::kPathSep, name.c_str());
-  slot.result = StartModuleCompile(context_, source, defs, &slot.compile,
-                                   context_.no_server ? nullptr : Server());
+  slot.result = StartModuleCompile(context_, source, defs, &slot.compile, Compiler());
   slot.compile.result.name = name;  // as the catalogue has it, not as its files are named
   slot.compile.imported = imported_.count(name) > 0;
 }

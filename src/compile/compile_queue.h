@@ -74,7 +74,11 @@ class CompileQueue {
   void Write(const ModuleResult& result);
   void WriteUndefined(const WorkingMap& map);
   void SaveRecord();
+  // What the next compile is handed to: the compile server, the compile worker with the
+  // fewest compiles handed over, or nullptr for a compiler process of its own.
+  MosyServer* Compiler();
   MosyServer* Server();
+  MosyServer* Worker();
   std::size_t Window() const;
 
   const RunContext& context_;
@@ -95,6 +99,8 @@ class CompileQueue {
   std::vector<char> load_trace_;
   MosyServer server_;
   bool server_tried_ = false;
+  std::vector<std::unique_ptr<MosyServer>> workers_;  // -workers: one per compile at once
+  bool workers_refused_ = false;
 };
 
 #endif  // KVQO_COMPILE_COMPILE_QUEUE_H_

@@ -11,20 +11,25 @@ MosyServer::~MosyServer() {
 }
 
 int MosyServer::Start(const std::string& program, const std::string& directory, int jobs,
-                      int* sys_error) {
+                      int* sys_error, Kind kind) {
   Stop();
-  int r = platform::StartProcessWithChannel(
-      program, {tables::kServerOption, tables::kServerJobsOption, std::to_string(jobs)}, directory,
-      &process_, &channel_, sys_error);
+  const bool worker = kind == Kind::kWorker;
+  const std::vector<std::string> args =
+      worker ? std::vector<std::string>{tables::kWorkerOption}
+             : std::vector<std::string>{tables::kServerOption, tables::kServerJobsOption,
+                                        std::to_string(jobs)};
+  const std::string greeting = worker ? tables::kWorkerGreeting : tables::kServerGreeting;
+  int r =
+      platform::StartProcessWithChannel(program, args, directory, &process_, &channel_, sys_error);
   started_ = r == 0;
   if (r != 0) return r;
+  first_id_ = next_id_;
   // A compiler that does not greet as a server (one that knows only the compile of one
   // module) leaves each module to a compiler process of its own.
   while (input_.find('\n') == std::string::npos) {
     if (channel_.Receive(&input_) <= 0) break;
   }
-  if (input_.find('\n') == std::string::npos ||
-      input_.substr(0, input_.find('\n')) != tables::kServerGreeting) {
+  if (input_.find('\n') == std::string::npos || input_.substr(0, input_.find('\n')) != greeting) {
     Stop();
     if (sys_error != nullptr) *sys_error = 0;
     return kCompileServerRefused;
@@ -49,7 +54,9 @@ int MosyServer::Compile(const std::string& directory, const std::string& defs,
     request += field;
   }
   request += '\0';
-  return Send(request) ? id : 0;
+  if (!Send(request)) return 0;
+  ++outstanding_;
+  return id;
 }
 
 void MosyServer::Join(const std::string& source) {
@@ -61,11 +68,15 @@ void MosyServer::Join(const std::string& source) {
 }
 
 bool MosyServer::Wait(int id, int* exit_code, bool* may_join) {
+  // A compile handed to a process that has ended since, whose place another one took, has
+  // no answer to come.
+  if (id < first_id_) return false;
   for (;;) {
     if (auto it = answers_.find(id); it != answers_.end()) {
       *exit_code = it->second.first;
       *may_join = it->second.second;
       answers_.erase(it);
+      if (outstanding_ > 0) --outstanding_;
       return true;
     }
     if (!channel_.open()) return false;
@@ -94,4 +105,5 @@ void MosyServer::Stop() {
   }
   input_.clear();
   answers_.clear();
+  outstanding_ = 0;
 }

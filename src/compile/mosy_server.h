@@ -1,6 +1,7 @@
 // The tool's side of mosy's compile server: the compiler started once per run, which
 // compiles each module in a process of its own and keeps the modules that compiled loaded
-// for the compiles of their importers.
+// for the compiles of their importers. The same side speaks to a compile worker, which
+// compiles the modules it is handed one after the other in its own process.
 #ifndef KVQO_COMPILE_MOSY_SERVER_H_
 #define KVQO_COMPILE_MOSY_SERVER_H_
 
@@ -19,11 +20,16 @@ class MosyServer {
   MosyServer(const MosyServer&) = delete;
   MosyServer& operator=(const MosyServer&) = delete;
 
-  // Starts `program` as a server in `directory`, running at most `jobs` compiles at once.
-  // Returns 0; -9 with errno when it cannot be started; kCompileServerRefused when it does
-  // not answer as a server.
-  int Start(const std::string& program, const std::string& directory, int jobs, int* sys_error);
+  enum class Kind { kServer, kWorker };
+
+  // Starts `program` as a server in `directory`, running at most `jobs` compiles at once,
+  // or as a worker (`jobs` unused). Returns 0; -9 with errno when it cannot be started;
+  // kCompileServerRefused when it does not answer as what it was started as.
+  int Start(const std::string& program, const std::string& directory, int jobs, int* sys_error,
+            Kind kind = Kind::kServer);
   bool running() const { return channel_.open(); }
+  // The compiles handed over whose answers have not been waited for.
+  std::size_t outstanding() const { return outstanding_; }
 
   // Hands over the compile of `source` into `defs`, run in `directory`. Returns its id, or
   // 0 when the server is gone.
@@ -44,6 +50,8 @@ class MosyServer {
   platform::Channel channel_;
   std::string input_;
   int next_id_ = 1;
+  int first_id_ = 1;  // ids below it went to a process that has ended
+  std::size_t outstanding_ = 0;
   std::map<int, std::pair<int, bool>> answers_;  // id -> exit code, may join
 };
 

@@ -122,11 +122,12 @@ class MosyServerTest : public ::testing::Test {
 
   // As the tool does: the modules of a level handed over at once, the server running
   // `jobs` of them at a time, each that compiled joining the session before the next level.
-  Results CompileWithServer(int jobs = 2) const {
+  // A worker runs them one after the other and has nothing joined.
+  Results CompileWithServer(int jobs = 2, MosyServer::Kind kind = MosyServer::Kind::kServer) const {
     Results results;
     MosyServer server;
     int sys_error = 0;
-    EXPECT_EQ(server.Start(Mosy(), dir_.Sub("tmp"), jobs, &sys_error), 0);
+    EXPECT_EQ(server.Start(Mosy(), dir_.Sub("tmp"), jobs, &sys_error, kind), 0);
     for (const auto& level : kLevels) {
       std::vector<int> ids;
       for (const auto& s : level) {
@@ -161,6 +162,53 @@ TEST_F(MosyServerTest, GivesWhatOneProcessPerModuleGives) {
     const Results served = CompileWithServer(jobs);
     for (const auto& [key, text] : alone) EXPECT_EQ(served.at(key), text) << key << " -j " << jobs;
   }
+  const Results worked = CompileWithServer(1, MosyServer::Kind::kWorker);
+  for (const auto& [key, text] : alone) EXPECT_EQ(worked.at(key), text) << key << " worker";
+}
+
+// A worker whose compile kills it answers none of the compiles handed to it; once a new
+// worker has taken its place, waiting for them ends at once instead of waiting for answers
+// that the new one never owes, and the new one compiles as the first would have.
+TEST_F(MosyServerTest, AWorkerThatDiesIsReplacedWithoutLosingTrackOfItsCompiles) {
+  const Results alone = CompileEachInAProcess();
+  ::setenv("KVQO_TEST_CRASH_MODULE", "BROKEN-MIB", 1);
+  MosyServer worker;
+  int sys_error = 0;
+  ASSERT_EQ(worker.Start(Mosy(), dir_.Sub("tmp"), 1, &sys_error, MosyServer::Kind::kWorker), 0);
+  const int base = worker.Compile(dir_.Sub("tmp"), Defs("BASE-MIB"), Source("BASE-MIB"));
+  const int broken = worker.Compile(dir_.Sub("tmp"), Defs("BROKEN-MIB"), Source("BROKEN-MIB"));
+  const int lost = worker.Compile(dir_.Sub("tmp"), Defs("MID-MIB"), Source("MID-MIB"));
+  int code = -1;
+  bool may_join = true;
+  ASSERT_TRUE(worker.Wait(base, &code, &may_join));
+  EXPECT_EQ(code, 8);
+  EXPECT_FALSE(may_join);  // a worker keeps nothing
+  EXPECT_FALSE(worker.Wait(broken, &code, &may_join));
+  EXPECT_FALSE(worker.running());
+  ::unsetenv("KVQO_TEST_CRASH_MODULE");
+
+  ASSERT_EQ(worker.Start(Mosy(), dir_.Sub("tmp"), 1, &sys_error, MosyServer::Kind::kWorker), 0);
+  EXPECT_FALSE(worker.Wait(lost, &code, &may_join));
+  Results results;
+  for (const char* name : {"MID-MIB", "TOP-MIB"}) {
+    const int id = worker.Compile(dir_.Sub("tmp"), Defs(name), Source(name));
+    ASSERT_TRUE(worker.Wait(id, &code, &may_join)) << name;
+    Collect(name, code, &results);
+    for (const auto& [key, text] : results) EXPECT_EQ(alone.at(key), text) << key;
+  }
+}
+
+TEST_F(MosyServerTest, AServerIsNoWorker) {
+  // A program that greets as a server is refused as a worker: it would answer "j" and
+  // expect joins that a worker's compiles do not take.
+  const std::string server_only = dir_.Sub("server-only");
+  WriteFile(server_only, "#!/bin/sh\necho 'mosy compile server' >&3\ncat <&3 >/dev/null\n");
+  ASSERT_EQ(testing_support::Run({"/bin/chmod", "755", server_only}).exit_code, 0);
+  MosyServer worker;
+  int sys_error = -1;
+  EXPECT_EQ(worker.Start(server_only, dir_.Sub("tmp"), 1, &sys_error, MosyServer::Kind::kWorker),
+            kCompileServerRefused);
+  EXPECT_FALSE(worker.running());
 }
 
 TEST_F(MosyServerTest, ACompileThatDiesCostsThatModuleOnly) {

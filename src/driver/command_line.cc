@@ -59,6 +59,7 @@ int ParseCommandLine(int argc, const char* const* argv, std::string* reason,
   std::string input, output, work;
   std::vector<std::string> libraries;
   bool rebuild = false;
+  bool workers = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (IsOption(arg)) {
@@ -74,6 +75,8 @@ int ParseCommandLine(int argc, const char* const* argv, std::string* reason,
         NoCompileServer = 1;
       } else if (EqualsIgnoreCase(opt, "rebuild")) {
         rebuild = true;
+      } else if (EqualsIgnoreCase(opt, "workers")) {
+        workers = true;
       } else if (EqualsIgnoreCase(opt, "o")) {
         awaited = Awaited::kOutput;
         awaiting = arg;
@@ -167,6 +170,7 @@ int ParseCommandLine(int argc, const char* const* argv, std::string* reason,
   if (options != nullptr) {
     options->library_dirs = std::move(full_libraries);
     options->rebuild = rebuild;
+    options->workers = workers;
   }
   return 1;
 }

@@ -9,6 +9,7 @@
 struct CommandLineOptions {
   std::vector<std::string> library_dirs;  // full paths of the -l directories, in order
   bool rebuild = false;                   // -rebuild: compile every module again
+  bool workers = false;                   // -workers: compile workers, not the server
 };
 // 1 when the command line is valid; fills InputMibDir, OutputMibDir, WorkDir and the flags,
 // and `options` (when given). On 0, `reason` (when given) receives one line that says what

@@ -560,28 +560,33 @@ void ExpectSameAsFirst(const ModeResults& results,
   }
 }
 
-// The compilers of one level run at once with -j, and the compile server keeps the modules
-// it has read for the compiles that follow; in every mode, the report, the error blocks and
-// every result file are byte for byte those of one compiler process at a time.
+// The compilers of one level run at once with -j, the compile server keeps the modules it
+// has read for the compiles that follow, and compile workers compile module after module in
+// one process; in every mode, the report, the error blocks and every result file are byte
+// for byte those of one compiler process at a time.
 TEST(EndToEndTest, ParallelAndServerCompilesGiveTheSameBytes) {
   const std::string corpus = testing_support::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "../shared/corpus is absent";
   TempDir t;
   testing_support::MergeCorpus(corpus, {"rfc", "net-snmp", "juniper", "arista", "meru"},
                                t.Sub("in"));
-  const std::vector<std::vector<std::string>> modes = {
-      {"-j", "1", "-noserver"}, {"-j", "4", "-noserver"}, {"-j", "1"}, {"-j", "4"}};
+  const std::vector<std::vector<std::string>> modes = {{"-j", "1", "-noserver"},
+                                                       {"-j", "4", "-noserver"},
+                                                       {"-j", "1"},
+                                                       {"-j", "4"},
+                                                       {"-j", "4", "-workers"}};
   ModeResults results = RunInModes(t, t.Sub("in"), modes);
   ASSERT_GT(results[0].size(), 1000u);
   ExpectSameAsFirst(results, modes);
 }
 
-// The example in both modes, as it is and with a base module whose compiler dies: that
+// The example in every mode, as it is and with a base module whose compiler dies: that
 // module is "[NG]", the run goes on, and its importers end as they do without a server.
 TEST(EndToEndTest, ServerAndProcessesAgreeOnTheExampleAndOnACompilerThatDies) {
   TempDir t;
   CopyDir(testing_support::SourceDir() + "/example", t.Sub("in"));
-  const std::vector<std::vector<std::string>> modes = {{"-noserver"}, {}, {"-j", "1"}};
+  const std::vector<std::vector<std::string>> modes = {
+      {"-noserver"}, {}, {"-j", "1"}, {"-workers"}, {"-j", "1", "-workers"}};
   ExpectSameAsFirst(RunInModes(t, t.Sub("in"), modes), modes);
 
   TempDir crash;

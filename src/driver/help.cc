@@ -30,8 +30,9 @@ void PrintHelp() {
   for (UiText id :
        {UiText::kHelpUsage, UiText::kHelpInput, UiText::kHelpOutput, UiText::kHelpWork,
         UiText::kHelpLibrary, UiText::kHelpJobs, UiText::kHelpNoWait, UiText::kHelpNoServer,
-        UiText::kHelpRebuild, UiText::kHelpDebug, UiText::kHelpSummary, UiText::kHelpHelp,
-        UiText::kHelpVersion, UiText::kHelpExitCodes, UiText::kHelpExit0, UiText::kHelpExit1}) {
+        UiText::kHelpWorkers, UiText::kHelpRebuild, UiText::kHelpDebug, UiText::kHelpSummary,
+        UiText::kHelpHelp, UiText::kHelpVersion, UiText::kHelpExitCodes, UiText::kHelpExit0,
+        UiText::kHelpExit1}) {
     std::printf("%s\n", LoadUiText(id).c_str());
   }
 }

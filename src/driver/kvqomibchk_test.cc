@@ -24,7 +24,7 @@ namespace {
 
 const char kUsage[] =
     "usage: InputMibDir [-o OutputMibDir] [-w WorkDir] [-l LibDir]... [-j N] [-nowait] "
-    "[-noserver] [-rebuild] [-d] [--summary]\n";
+    "[-noserver] [-workers] [-rebuild] [-d] [--summary]\n";
 
 class ToolTest : public ::testing::Test {
  protected:
@@ -84,7 +84,7 @@ TEST_F(ToolTest, BadCommandLinesPrintUsage) {
 TEST_F(ToolTest, HelpAndVersion) {
   const std::string help =
       "usage: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-l LibDir]... [-j N] "
-      "[-nowait] [-noserver] [-rebuild] [-d] [--summary]\n"
+      "[-nowait] [-noserver] [-workers] [-rebuild] [-d] [--summary]\n"
       "  InputMibDir       directory of the MIB source files (only read)\n"
       "  -o OutputMibDir   <module>.my, mib.log, mib.err, mib-report.json (default "
       "InputMibDir/out)\n"
@@ -95,6 +95,8 @@ TEST_F(ToolTest, HelpAndVersion) {
       "  -nowait           exit at once when another run uses the directories (default: wait)\n"
       "  -noserver         compile each module in a compiler process of its own (default: one "
       "compiler keeps the modules it has read)\n"
+      "  -workers          compile with N compiler processes that each compile module after "
+      "module, instead of one compiler that keeps the modules it has read\n"
       "  -rebuild          compile every module again (default: keep the results of modules "
       "whose inputs did not change since the last run, as recorded in WorkDir/mib.state)\n"
       "  -d                trace every step on standard output\n"
@@ -125,7 +127,7 @@ TEST_F(ToolTest, HelpAndVersion) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
             "使い方: KvQoMibchk InputMibDir [-o OutputMibDir] [-w WorkDir] [-l LibDir]... [-j N] "
-            "[-nowait] [-noserver] [-rebuild] [-d] [--summary]");
+            "[-nowait] [-noserver] [-workers] [-rebuild] [-d] [--summary]");
 }
 
 TEST_F(ToolTest, DirectoryMessages) {

@@ -219,6 +219,7 @@ int RunMain(int argc, const char* const* argv) {
       RunContext context = RunContextOfRunState();
       context.libraries = libraries;
       context.rebuild = options.rebuild;
+      context.workers = options.workers;
       context.language = LoadUiText(UiText::kUsage);
       // Read once, for the regularization and the compile step.
       LastRun last;

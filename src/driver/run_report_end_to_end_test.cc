@@ -177,7 +177,7 @@ TEST(TerminalTest, JapaneseTexts) {
   EXPECT_EQ(
       r.err,
       "不明なオプション -x\n使い方: InputMibDir [-o OutputMibDir] [-w WorkDir] [-l LibDir]... "
-      "[-j N] [-nowait] [-noserver] [-rebuild] [-d] [--summary]\n");
+      "[-j N] [-nowait] [-noserver] [-workers] [-rebuild] [-d] [--summary]\n");
   std::vector<std::string> argv = {testing_support::ToolPath()};
   for (const std::string& a : run.Args()) argv.push_back(a);
   argv.push_back("--summary");

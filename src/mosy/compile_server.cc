@@ -144,4 +144,28 @@ int RunCompileServer(const std::string& program_path, int jobs) {
   return 0;
 }
 
+int RunCompileWorker(const std::string& program_path) {
+  platform::Channel channel(platform::kChannelDescriptor);
+  if (channel.Send(std::string(tables::kWorkerGreeting) + "\n") != 0) return 1;
+  std::string input;
+  std::vector<std::string> f;
+  for (;;) {
+    while (const std::size_t length = FirstRequest(input, &f)) {
+      input.erase(0, length);
+      if (f[0] == "L") continue;  // nothing is kept between compiles
+      if (f[0] != "C") return 0;
+      // The compile writes its <NAME>.err and <NAME>.log where it runs.
+      int code = kExitStartFailure;
+      if (int e = platform::ChangeDirectory(f[2]); e != 0) {
+        std::fprintf(stderr, "mosy: cannot start the compile of %s (errno %d)\n", f[4].c_str(), e);
+      } else {
+        code = RunMosy({"-o", f[3], f[4]}, program_path);
+      }
+      // A tool that is gone takes no answers.
+      if (channel.Send("D " + f[1] + " " + std::to_string(code) + " -\n") != 0) return 0;
+    }
+    if (channel.Receive(&input) <= 0) return 0;
+  }
+}
+
 }  // namespace mosy

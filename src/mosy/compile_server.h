@@ -15,6 +15,13 @@ namespace mosy {
 // less). Returns the exit code of the server.
 int RunCompileServer(const std::string& program_path, int jobs);
 
+// mosy as a compile worker: serves the channel at platform::kChannelDescriptor, compiling
+// each module it is handed in this process, one after the other, each in a libsmi of its
+// own, as `mosy -o <defs> <source>` run in the request's directory would. Needs no fork:
+// the tool runs one worker per compile at once, and one start of the program serves many
+// compiles. Returns the exit code of the worker.
+int RunCompileWorker(const std::string& program_path);
+
 }  // namespace mosy
 
 #endif  // KVQO_MOSY_COMPILE_SERVER_H_

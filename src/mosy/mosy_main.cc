@@ -31,5 +31,12 @@ int main(int argc, char** argv) {
     }
     return mosy::RunCompileServer(platform::GetProgramPath(), jobs);
   }
+  if (!args.empty() && args[0] == tables::kWorkerOption) {
+    if (args.size() != 1) {
+      std::fprintf(stderr, "usage: mosy --worker\n");
+      return mosy::kExitParameter;
+    }
+    return mosy::RunCompileWorker(platform::GetProgramPath());
+  }
   return mosy::RunMosy(args, platform::GetProgramPath());
 }

@@ -196,6 +196,9 @@ int ProcessorCount();
 // Full path of the running program (/proc/self/exe, GetModuleFileNameA); empty on failure.
 std::string GetProgramPath();
 
+// Makes `dir` this process's current directory. Returns 0 or errno.
+int ChangeDirectory(const std::string& dir);
+
 // ---- Registry: HKEY_LOCAL_MACHINE ----
 // On Windows the real registry. Elsewhere it is read from a .reg export file named by
 // KVQO_REGISTRY, else /etc/kestrane/registry.reg.

@@ -300,6 +300,10 @@ int ProcessorCount() {
   return n > 0 ? static_cast<int>(n) : 1;
 }
 
+int ChangeDirectory(const std::string& dir) {
+  return ::chdir(dir.c_str()) == 0 ? 0 : errno;
+}
+
 std::string GetProgramPath() {
   char buf[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);

@@ -240,6 +240,10 @@ int ProcessorCount() {
   return info.dwNumberOfProcessors > 0 ? static_cast<int>(info.dwNumberOfProcessors) : 1;
 }
 
+int ChangeDirectory(const std::string& dir) {
+  return ::_chdir(dir.c_str()) == 0 ? 0 : errno;
+}
+
 std::string GetProgramPath() {
   char buf[MAX_PATH];
   const DWORD n = ::GetModuleFileNameA(nullptr, buf, sizeof buf);

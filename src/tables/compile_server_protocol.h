@@ -7,6 +7,11 @@
 //   "L" <source>                          load the module of <source> into the session
 // Each compile is answered, when its process has ended, by one line:
 //   "D <id> <exit code> <j|->"  where "j" says that the module may join the session.
+//
+// A compile worker (mosy --worker) greets with kWorkerGreeting and takes the same requests,
+// but runs its compiles one at a time in its own process, in the order they came, and
+// answers each as it ends. It keeps no session: a compile reads its module's imports as a
+// compiler process of its own would, so it never answers "j" and a "L" changes nothing.
 #ifndef KVQO_TABLES_COMPILE_SERVER_PROTOCOL_H_
 #define KVQO_TABLES_COMPILE_SERVER_PROTOCOL_H_
 
@@ -17,6 +22,9 @@ namespace tables {
 inline constexpr const char* kServerOption = "--server";
 inline constexpr const char* kServerJobsOption = "-j";
 inline constexpr const char* kServerGreeting = "mosy compile server";
+// mosy's argument that starts it as a compile worker, and its greeting.
+inline constexpr const char* kWorkerOption = "--worker";
+inline constexpr const char* kWorkerGreeting = "mosy compile worker";
 
 }  // namespace tables
 

@@ -3,6 +3,7 @@
 # peak memory of each:
 #   - the tool with -j 1 and with its default (one compiler per processor), each with its
 #     compile server (the default) and with one compiler process per module (-noserver);
+#     and with its default -j with compile workers (-workers);
 #   - the floor of a process-per-module compile on libsmi: one `smidump -f mosy` process
 #     per file, one after another;
 #   - pysmi's mibdump to JSON (nothing fetched from the network).
@@ -77,6 +78,7 @@ for ((r = 0; r < rounds; r++)); do
   run_tool pd -noserver >>"$scratch/pd.times"
   run_tool j1 -j 1 >>"$scratch/j1.times"
   run_tool jd >>"$scratch/jd.times"
+  run_tool wd -workers >>"$scratch/wd.times"
   measure bash -c floor >>"$scratch/fl.times"
   pysmi >>"$scratch/py.times"
 done
@@ -85,6 +87,7 @@ read -r p1_wall p1_cpu p1_mem < <(median p1)
 read -r pd_wall pd_cpu pd_mem < <(median pd)
 read -r j1_wall j1_cpu j1_mem < <(median j1)
 read -r jd_wall jd_cpu jd_mem < <(median jd)
+read -r wd_wall wd_cpu wd_mem < <(median wd)
 read -r fl_wall fl_cpu fl_mem < <(median fl)
 read -r py_wall py_cpu py_mem < <(median py)
 
@@ -97,15 +100,17 @@ row "tool -j 1 -noserver ($(ok_of p1) [OK])" "$p1_wall" "$p1_cpu" "$p1_mem"
 row "tool -noserver ($(ok_of pd) [OK])" "$pd_wall" "$pd_cpu" "$pd_mem"
 row "tool -j 1 ($(ok_of j1) [OK])" "$j1_wall" "$j1_cpu" "$j1_mem"
 row "tool default ($(ok_of jd) [OK])" "$jd_wall" "$jd_cpu" "$jd_mem"
+row "tool -workers ($(ok_of wd) [OK])" "$wd_wall" "$wd_cpu" "$wd_mem"
 row "floor: smidump -f mosy per file" "$fl_wall" "$fl_cpu" "$fl_mem"
 row "pysmi mibdump to JSON" "$py_wall" "$py_cpu" "$py_mem"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 printf 'tool / floor: -j 1 -noserver %s, -noserver %s, -j 1 %s, default %s\n' \
   "$(ratio "$p1_wall" "$fl_wall")" "$(ratio "$pd_wall" "$fl_wall")" \
   "$(ratio "$j1_wall" "$fl_wall")" "$(ratio "$jd_wall" "$fl_wall")"
+printf 'tool -workers / tool default: %s times the wall time\n' "$(ratio "$wd_wall" "$jd_wall")"
 printf 'pysmi / tool default: %s times the wall time, %s times the peak memory\n' \
   "$(ratio "$py_wall" "$jd_wall")" "$(ratio "$py_mem" "$jd_mem")"
-for tag in p1 pd j1; do
+for tag in p1 pd j1 wd; do
   cmp -s "$scratch/out-$tag/mib.log" "$scratch/out-jd/mib.log" ||
     echo "mib.log of $tag differs from the default run" >&2
 done

@@ -130,6 +130,54 @@ echo "example/ under Wine: $((($(date +%s%N) - start) / 1000000)) ms"
 check "example/: the same results as on Linux" same_results "$scratch/wx/out" "$scratch/wx/work" \
   "$scratch/lx/out" "$scratch/lx/work"
 
+# same_files <dir> <dir>: two Windows runs' output or work folders hold the same files,
+# byte for byte (the report's times and folders, the run record and the scratch aside).
+same_files() {
+  diff -rq --exclude=tmp --exclude=mib.state --exclude='mib-report.*' "$1" "$2"
+}
+# mode_runs <name> <input> [VAR=value...]: runs the Windows tool on <input> with compile
+# workers (its default, as there is no compile server) and with -noserver, into
+# $scratch/<name>-workers and $scratch/<name>-noserver, printing the time of each.
+mode_runs() {
+  local name=$1 input=$2 mode
+  shift 2
+  for mode in workers noserver; do
+    local d=$scratch/$name-$mode opt=()
+    [ "$mode" = noserver ] && opt=(-noserver)
+    mkdir -p "$d/out" "$d/work"
+    start=$(date +%s%N)
+    (
+      for assignment in "$@"; do export "${assignment?}"; done
+      run "$d/log" "$(win "$input")" "${opt[@]}" -o "$(win "$d/out")" -w "$(win "$d/work")"
+    ) || true
+    echo "$name under Wine, $mode: $((($(date +%s%N) - start) / 1000000)) ms"
+  done
+}
+
+echo "== compile workers against a compiler process per module"
+mode_runs example "$root/example"
+check "example/ -noserver: the same results as on Linux" same_results "$scratch/example-noserver/out" \
+  "$scratch/example-noserver/work" "$scratch/lx/out" "$scratch/lx/work"
+check "example/: workers give what processes give" same_files "$scratch/example-workers/out" \
+  "$scratch/example-noserver/out"
+# A compile that kills its compiler: the worker's module is compiled again by a process of
+# its own, and a new worker takes the dead one's place.
+mode_runs dies "$root/example" KVQO_TEST_CRASH_MODULE=FERNWOOD-TC
+check "a compiler that dies: that module only fails" grep -q "^FERNWOOD-TC \[NG\]" \
+  <(tr -d '\r' <"$scratch/dies-workers/out/mib.log")
+check "a compiler that dies: workers give what processes give" same_files \
+  "$scratch/dies-workers/out" "$scratch/dies-noserver/out"
+check "a compiler that dies: the same results files" same_files "$scratch/dies-workers/work" \
+  "$scratch/dies-noserver/work"
+corpus=${KVQO_CORPUS_DIR:-$root/../shared/corpus}
+if [ -d "$corpus/rfc" ]; then
+  mode_runs rfc "$corpus/rfc"
+  check "rfc/: workers give what processes give" same_files "$scratch/rfc-workers/out" \
+    "$scratch/rfc-noserver/out"
+  check "rfc/: the same results files" same_files "$scratch/rfc-workers/work" \
+    "$scratch/rfc-noserver/work"
+fi
+
 echo "== example/ under a Shift_JIS folder, with Shift_JIS file names"
 # In code page 932 "表" is 0x95 0x5C and "ソ" 0x83 0x5C: their second byte is "\". The
 # report names the renamed and the divided file by the part after the last separator.

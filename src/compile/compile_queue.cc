@@ -302,7 +302,8 @@ MosyServer* CompileQueue::Worker() {
 
 MosyServer* CompileQueue::Compiler() {
   if (context_.no_server) return nullptr;
-  return context_.workers ? Worker() : Server();
+  // Where there is no fork there is no compile server: workers serve by default.
+  return context_.workers || !platform::kCanFork ? Worker() : Server();
 }
 
 std::size_t CompileQueue::Window() const {

@@ -21,6 +21,11 @@ extern "C" const char* __lsan_default_options() {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == tables::kServerOption) {
+    if (!platform::kCanFork) {
+      // Not greeting as a server leaves the tool to compile each module otherwise.
+      std::fprintf(stderr, "mosy: --server needs fork, which this system lacks; see --worker\n");
+      return mosy::kExitParameter;
+    }
     // --server [-j <compiles at once>]
     int jobs = 0;
     if (args.size() == 3 && args[1] == tables::kServerJobsOption) {

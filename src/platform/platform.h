@@ -252,8 +252,8 @@ struct Process {
 int StartProcess(const std::string& program, const std::vector<std::string>& args,
                  const std::string& dir, Process* process, int* sys_error);
 
-// One end of a two-way byte stream to another process (a socket on POSIX). Closed by the
-// destructor.
+// One end of a two-way byte stream to another process (a socket on POSIX, a duplex named
+// pipe on Windows, where the descriptor is a C runtime one). Closed by the destructor.
 class Channel {
  public:
   Channel() = default;
@@ -276,8 +276,20 @@ class Channel {
   int descriptor_ = -1;
 };
 
-// The descriptor at which a program started with a channel finds its end.
+// The descriptor at which a program started with a channel finds its end: on Windows its
+// standard input, which is the channel.
+#ifdef _WIN32
+inline constexpr int kChannelDescriptor = 0;
+#else
 inline constexpr int kChannelDescriptor = 3;
+#endif
+
+// Whether ForkChild can run (POSIX): without it there is no compile server.
+#ifdef _WIN32
+inline constexpr bool kCanFork = false;
+#else
+inline constexpr bool kCanFork = true;
+#endif
 
 // StartProcess, with a channel between this process and the program, which finds its end
 // at kChannelDescriptor.

@@ -286,15 +286,24 @@ int QueryRegistryValue(const RegKey& handle, const std::string& name, std::strin
 
 // ---- Processes ----
 
-int StartProcess(const std::string& program, const std::vector<std::string>& args,
-                 const std::string& dir, Process* process, int* sys_error) {
-  if (sys_error) *sys_error = 0;
-  // "program" -o "path" "path": the program and every argument but an option quoted.
+namespace {
+
+// "program" -o "path" "path": the program and every argument but an option quoted.
+std::string CommandLine(const std::string& program, const std::vector<std::string>& args) {
   std::string command = "\"" + program + "\"";
   for (const std::string& a : args) {
     command += ' ';
     command += !a.empty() && a[0] == '-' ? a : "\"" + a + "\"";
   }
+  return command;
+}
+
+}  // namespace
+
+int StartProcess(const std::string& program, const std::vector<std::string>& args,
+                 const std::string& dir, Process* process, int* sys_error) {
+  if (sys_error) *sys_error = 0;
+  std::string command = CommandLine(program, args);
   // Keep our buffered trace ahead of whatever the child prints on the shared console.
   std::fflush(stdout);
   std::fflush(stderr);
@@ -333,30 +342,151 @@ int WaitProcess(const Process& process, int* exit_code, int* sys_error) {
 }
 
 // ---- Channels ----
-// The compile server (a copy of mosy per module, fork, a socket to the tool) is a POSIX
-// design: here no channel opens, the server does not start, and each module is compiled
-// by a compiler process of its own.
+// A channel is a duplex named pipe. The program started with one has its end as its
+// standard input (it reads nothing else there); its standard output and error are ours.
+// There is no fork: ForkChild and WaitReadable are not supported, and with them the
+// compile server; compile workers serve instead.
 
 Channel::~Channel() {
   Reset();
 }
 
 void Channel::Reset(int descriptor) {
+  if (descriptor_ >= 0) ::_close(descriptor_);
   descriptor_ = descriptor;
 }
 
-int Channel::Send(const std::string&) {
-  return EPIPE;
-}
-
-int Channel::Receive(std::string*) {
+int Channel::Send(const std::string& data) {
+  HANDLE h = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor_));
+  if (h == INVALID_HANDLE_VALUE) return EBADF;
+  std::size_t done = 0;
+  while (done < data.size()) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, 1 << 16));
+    if (!::WriteFile(h, data.data() + done, chunk, &written, nullptr)) {
+      const DWORD e = ::GetLastError();
+      return e == ERROR_BROKEN_PIPE || e == ERROR_NO_DATA ? EPIPE : static_cast<int>(e);
+    }
+    done += written;
+  }
   return 0;
 }
 
-int StartProcessWithChannel(const std::string&, const std::vector<std::string>&, const std::string&,
-                            Process*, Channel*, int* sys_error) {
-  if (sys_error) *sys_error = ERROR_NOT_SUPPORTED;
-  return -9;
+int Channel::Receive(std::string* data) {
+  HANDLE h = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor_));
+  if (h == INVALID_HANDLE_VALUE) return -EBADF;
+  char buf[1 << 16];
+  DWORD got = 0;
+  if (!::ReadFile(h, buf, sizeof buf, &got, nullptr)) {
+    const DWORD e = ::GetLastError();
+    // The other end closed: the end of the stream.
+    if (e == ERROR_BROKEN_PIPE || e == ERROR_PIPE_NOT_CONNECTED) return 0;
+    return -static_cast<int>(e);
+  }
+  data->append(buf, got);
+  return static_cast<int>(got);
+}
+
+namespace {
+
+// An inheritable copy of this process's standard handle `which`, or nullptr.
+HANDLE InheritableStdHandle(DWORD which) {
+  HANDLE h = ::GetStdHandle(which);
+  HANDLE copy = nullptr;
+  if (h == nullptr || h == INVALID_HANDLE_VALUE ||
+      !::DuplicateHandle(::GetCurrentProcess(), h, ::GetCurrentProcess(), &copy, 0, TRUE,
+                         DUPLICATE_SAME_ACCESS)) {
+    return nullptr;
+  }
+  return copy;
+}
+
+}  // namespace
+
+int StartProcessWithChannel(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& dir, Process* process, Channel* channel,
+                            int* sys_error) {
+  if (sys_error) *sys_error = 0;
+  LARGE_INTEGER now = {};
+  ::QueryPerformanceCounter(&now);
+  const std::string name = "\\\\.\\pipe\\kvqomibchk-" + std::to_string(::GetCurrentProcessId()) +
+                           "-" + std::to_string(now.QuadPart) + "-" +
+                           std::to_string(reinterpret_cast<std::uintptr_t>(channel));
+  HANDLE ours = ::CreateNamedPipeA(
+      name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE,
+      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 1 << 16,
+      1 << 16, 0, nullptr);
+  if (ours == INVALID_HANDLE_VALUE) {
+    if (sys_error) *sys_error = LastErrorOr(EIO);
+    return -9;
+  }
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE theirs = ::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, &inherit,
+                                OPEN_EXISTING, 0, nullptr);
+  if (theirs == INVALID_HANDLE_VALUE) {
+    if (sys_error) *sys_error = LastErrorOr(EIO);
+    ::CloseHandle(ours);
+    return -9;
+  }
+  ::ConnectNamedPipe(ours, nullptr);  // connected already: ERROR_PIPE_CONNECTED
+
+  std::string command = CommandLine(program, args);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  HANDLE out = InheritableStdHandle(STD_OUTPUT_HANDLE);
+  HANDLE err = InheritableStdHandle(STD_ERROR_HANDLE);
+  // Only the channel and the standard streams are inherited, not every inheritable handle
+  // this process has open (a file the program held open could not be renamed or removed).
+  HANDLE inherited[3];
+  DWORD count = 0;
+  for (HANDLE h : {theirs, out, err}) {
+    if (h != nullptr) inherited[count++] = h;
+  }
+  STARTUPINFOEXA startup = {};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = theirs;
+  startup.StartupInfo.hStdOutput = out;
+  startup.StartupInfo.hStdError = err;
+  SIZE_T size = 0;
+  ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::vector<char> list(size);
+  DWORD flags = 0;
+  if (size > 0 && ::InitializeProcThreadAttributeList(
+                      reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list.data()), 1, 0, &size)) {
+    startup.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list.data());
+    if (::UpdateProcThreadAttribute(startup.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                    inherited, count * sizeof(HANDLE), nullptr, nullptr)) {
+      flags = EXTENDED_STARTUPINFO_PRESENT;
+    }
+  }
+  PROCESS_INFORMATION info = {};
+  const BOOL started = ::CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, flags,
+                                        nullptr, dir.empty() ? nullptr : dir.c_str(),
+                                        reinterpret_cast<STARTUPINFOA*>(&startup), &info);
+  const int start_error = started ? 0 : LastErrorOr(ENOENT);
+  if (startup.lpAttributeList != nullptr) ::DeleteProcThreadAttributeList(startup.lpAttributeList);
+  for (HANDLE h : {theirs, out, err}) {
+    if (h != nullptr) ::CloseHandle(h);  // the program has its own copies
+  }
+  if (!started) {
+    if (sys_error) *sys_error = start_error;
+    ::CloseHandle(ours);
+    return -9;
+  }
+  ::CloseHandle(info.hThread);
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(ours), 0);
+  if (fd < 0) {
+    ::CloseHandle(ours);
+    ::TerminateProcess(info.hProcess, 127);
+    ::CloseHandle(info.hProcess);
+    if (sys_error) *sys_error = EMFILE;
+    return -9;
+  }
+  process->pid = static_cast<int>(info.dwProcessId);
+  process->handle = info.hProcess;
+  channel->Reset(fd);
+  return 0;
 }
 
 int ForkChild(const std::string&, const std::function<int(Channel&)>&, Process*, Channel*,

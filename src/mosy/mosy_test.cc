@@ -859,6 +859,24 @@ END
   EXPECT_EQ(Err("C64-MIB"), "C64-MIB.my:4: [2] unknown type `Counter64'\n");
 }
 
+// An OID value whose label names an imported type, not an object: libsmi took the label's
+// object from the imported module, found none, and crashed on the NULL; now the label is an
+// unknown one, as a name neither defined nor imported is.
+TEST_F(MosyRun, ImportedTypeAsAnOidLabelIsAnUnknownLabel) {
+  auto r =
+      Compile("ROW-LABEL-MIB", AddSource("ROW-LABEL-MIB", R"mib(ROW-LABEL-MIB DEFINITIONS ::= BEGIN
+IMPORTS enterprises FROM SNMPv2-SMI
+        RowStatus FROM SNMPv2-TC;
+rowLabel OBJECT IDENTIFIER ::= { RowStatus 1 }
+rowOther OBJECT IDENTIFIER ::= { enterprises 64990 }
+END
+)mib"));
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(Err("ROW-LABEL-MIB"),
+            "ROW-LABEL-MIB.my:4: [2] `RowStatus' should start with a lower case letter\n"
+            "ROW-LABEL-MIB.my:4: [1] unknown object identifier label `RowStatus'\n");
+}
+
 // A fuzzed module whose AGENT-CAPABILITIES clause breaks off after a VARIATION of an
 // object of the supported module: libsmi freed that module's name twice when it ended,
 // and the compiler aborted instead of reporting the syntax error.

@@ -334,8 +334,24 @@ int FindDefsFile(std::uint32_t* mtime, const std::string& dir, const std::string
   // spellings need the listing.
   // A name with a separator is no name in the directory: it could lead out of it.
   const bool plain = platform::LastSeparator(file_name) == std::string::npos;
-  for (const std::string& candidate : {file_name, platform::AsciiUpper(file_name)}) {
-    if (!plain) break;
+  const bool ascii = std::all_of(file_name.begin(), file_name.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (platform::kFileNamesIgnoreCase && plain && ascii) {
+    // Where names ignore case, a name that the listing lacks in every case is not there:
+    // no lookup needed (under Wine each failed one reads the whole directory). Only for
+    // ASCII names, whose case the listing folds as Windows does.
+    const DefsDirListing& listing = GetListing(dir);
+    if (listing.error == 0 && listing.by_folded_name.count(FoldCase(file_name)) == 0) {
+      errno = platform::kErrFileNotFound;
+      return -14;
+    }
+  }
+  const std::string upper = platform::AsciiUpper(file_name);
+  for (int i = 0; plain && i < 2; ++i) {
+    // Where names ignore case the upper-case name is the same file: a second failed
+    // lookup (costly under Wine, which reads the whole directory for each) finds nothing.
+    if (i == 1 && platform::kFileNamesIgnoreCase) break;
+    const std::string& candidate = i == 0 ? file_name : upper;
     std::string path = dir + platform::kPathSep + candidate;
     platform::FileStat st;
     if (path.size() <= platform::MaxPathLength() && platform::StatFile(path, &st) == 0 &&

@@ -284,6 +284,13 @@ inline constexpr int kChannelDescriptor = 0;
 inline constexpr int kChannelDescriptor = 3;
 #endif
 
+// Whether a file name finds the file whatever the case of its letters (Windows).
+#ifdef _WIN32
+inline constexpr bool kFileNamesIgnoreCase = true;
+#else
+inline constexpr bool kFileNamesIgnoreCase = false;
+#endif
+
 // Whether ForkChild can run (POSIX): without it there is no compile server.
 #ifdef _WIN32
 inline constexpr bool kCanFork = false;

@@ -877,6 +877,30 @@ END
             "ROW-LABEL-MIB.my:4: [1] unknown object identifier label `RowStatus'\n");
 }
 
+// Two types defined by each other: libsmi made each the other's parent, and the checks of
+// an object of either type walked up their parents forever (the compile, and the run with
+// it, never ended). Now neither type resolves, as any type that does not resolve.
+TEST_F(MosyRun, TypesDefinedByEachOtherDoNotResolve) {
+  auto r = Compile("CYCLE-MIB", AddSource("CYCLE-MIB", R"mib(CYCLE-MIB DEFINITIONS ::= BEGIN
+IMPORTS enterprises, OBJECT-TYPE FROM SNMPv2-SMI;
+AType ::= BType
+BType ::= AType
+cycleRoot OBJECT IDENTIFIER ::= { enterprises 64991 }
+cycleObj OBJECT-TYPE
+    SYNTAX AType
+    MAX-ACCESS read-only
+    STATUS current
+    DESCRIPTION "x"
+    ::= { cycleRoot 1 }
+END
+)mib"));
+  EXPECT_EQ(r.exit_code, 8) << r.err;
+  EXPECT_EQ(Err("CYCLE-MIB"),
+            "CYCLE-MIB.my:12: [2] missing MODULE-IDENTITY clause in SMIv2 MIB\n"
+            "CYCLE-MIB.my:6: [2] type `AType' of node `cycleObj' does not resolve to a known "
+            "base type\n");
+}
+
 // A fuzzed module whose AGENT-CAPABILITIES clause breaks off after a VARIATION of an
 // object of the supported module: libsmi freed that module's name twice when it ended,
 // and the compiler aborted instead of reporting the syntax error.

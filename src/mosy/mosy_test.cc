@@ -901,6 +901,42 @@ END
             "base type\n");
 }
 
+// A row whose SYNTAX is a SEQUENCE written out in place, under a table that is a SEQUENCE OF
+// a type nobody defines: libsmi compared the two types' names with strcmp() and crashed on
+// the row type's missing name. Now the module compiles with its warnings.
+TEST_F(MosyRun, RowWithAnUnnamedSequenceIsNoCrash) {
+  auto r = Compile("TBL-MIB", AddSource("TBL-MIB", R"mib(TBL-MIB DEFINITIONS ::= BEGIN
+IMPORTS enterprises, OBJECT-TYPE, Integer32 FROM SNMPv2-SMI;
+tblRoot OBJECT IDENTIFIER ::= { enterprises 64992 }
+tblTable OBJECT-TYPE
+    SYNTAX SEQUENCE OF TblEntry
+    MAX-ACCESS not-accessible
+    STATUS current
+    DESCRIPTION "x"
+    ::= { tblRoot 1 }
+tblEntry OBJECT-TYPE
+    SYNTAX SEQUENCE { tblIndex Integer32 }
+    MAX-ACCESS not-accessible
+    STATUS current
+    DESCRIPTION "x"
+    INDEX { tblIndex }
+    ::= { tblTable 1 }
+tblIndex OBJECT-TYPE
+    SYNTAX Integer32
+    MAX-ACCESS read-only
+    STATUS current
+    DESCRIPTION "x"
+    ::= { tblEntry 1 }
+END
+)mib"));
+  EXPECT_EQ(r.exit_code, 8) << r.err;
+  EXPECT_EQ(Err("TBL-MIB"),
+            "TBL-MIB.my:23: [2] missing MODULE-IDENTITY clause in SMIv2 MIB\n"
+            "TBL-MIB.my:17: [2] index element `tblIndex' of row `tblEntry' must have a range "
+            "restriction\n"
+            "TBL-MIB.my:5: [2] unknown type `TblEntry'\n");
+}
+
 // A fuzzed module whose AGENT-CAPABILITIES clause breaks off after a VARIATION of an
 // object of the supported module: libsmi freed that module's name twice when it ended,
 // and the compiler aborted instead of reporting the syntax error.

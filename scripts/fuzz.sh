@@ -6,7 +6,7 @@
 # target ran. Exits 1 when a target found a crash, a hang, a leak or ran out of memory;
 # the input that did it is kept in <build>/fuzz-artifacts/.
 #
-# usage: scripts/fuzz.sh [seconds-per-target] [target...]
+# usage: [KVQO_FUZZ_SEED=N] scripts/fuzz.sh [seconds-per-target] [target...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -80,6 +80,10 @@ seed_dir() {
   echo "$dir"
 }
 
+# KVQO_FUZZ_SEED: libFuzzer's random seed, so that a run can be repeated (CI sets one);
+# without it every run mutates differently.
+seed_arg=()
+[ -n "${KVQO_FUZZ_SEED:-}" ] && seed_arg=(-seed="$KVQO_FUZZ_SEED")
 failed=()
 summary=()
 for t in "${targets[@]}"; do
@@ -97,7 +101,7 @@ for t in "${targets[@]}"; do
   status=0
   (cd "$scratch" && "$root/$build/fuzz/$t" "$work" "$seeds" -max_total_time="$seconds" \
     -timeout=20 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
-    -artifact_prefix="$artifacts/$t-") >"$log" 2>&1 || status=$?
+    -artifact_prefix="$artifacts/$t-" "${seed_arg[@]}") >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   summary+=("$(printf '%-16s %10s executions' "$t" "${runs:-?}")")
   if ((status != 0)); then

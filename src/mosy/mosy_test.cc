@@ -827,11 +827,13 @@ TEST_F(MosyRun, UnknownLabelThatTheTreeDependsOnIsAnError) {
 //   its module's list of objects still held it, freed again when the session ended;
 // - an OBJECT-TYPE with an INDEX clause whose SYNTAX is a subtyped integer: the check of a
 //   row's SEQUENCE read the subtype's ranges as objects;
-// - a type assignment of Counter64 with no SNMPv2-SMI loaded (see the test below).
+// - a type assignment of Counter64 with no SNMPv2-SMI loaded (see the test below);
+// - an OBJECT-TYPE with an INDEX clause whose SYNTAX is broken: the row had no type.
 // The second and third were found under AddressSanitizer, where this test shows them.
 TEST_F(MosyRun, FuzzedPairsThatCrashedLibsmiAreReportedAsFailures) {
-  for (const char* seed : {"out_of_range_number.my", "forward_reference_defined_twice.my",
-                           "row_with_ranged_syntax.my", "type_assignment_of_unknown_type.my"}) {
+  for (const char* seed :
+       {"out_of_range_number.my", "forward_reference_defined_twice.my", "row_with_ranged_syntax.my",
+        "type_assignment_of_unknown_type.my", "row_without_type.my"}) {
     SCOPED_TRACE(seed);
     const std::string pair =
         ReadFile(testing_support::SourceDir() + "/fuzz/seeds/mosy_import_fuzz/" + seed);

@@ -827,7 +827,7 @@ TEST_F(MosyRun, UnknownLabelThatTheTreeDependsOnIsAnError) {
 //   its module's list of objects still held it, freed again when the session ended;
 // - an OBJECT-TYPE with an INDEX clause whose SYNTAX is a subtyped integer: the check of a
 //   row's SEQUENCE read the subtype's ranges as objects;
-// - a type assignment of Counter64 with no SNMPv2-SMI loaded (see the test below);
+// - a type assignment of Counter64 with no SNMPv2-SMI loaded (see C64-MIB below);
 // - an OBJECT-TYPE with an INDEX clause whose SYNTAX is broken: the row had no type.
 // The second and third were found under AddressSanitizer, where this test shows them.
 TEST_F(MosyRun, FuzzedPairsThatCrashedLibsmiAreReportedAsFailures) {
@@ -846,44 +846,42 @@ TEST_F(MosyRun, FuzzedPairsThatCrashedLibsmiAreReportedAsFailures) {
   }
 }
 
-// A type assignment whose syntax is an application type that no loaded module defines:
-// an SMIv1 module has no SNMPv2-SMI loaded for Counter64. libsmi reported the unknown type
-// and then crashed on it; now the type is one of unknown base type, as an unknown imported
-// type is, and the module compiles with that warning.
-TEST_F(MosyRun, TypeAssignmentOfAnUnknownApplicationTypeIsAWarning) {
-  auto r = Compile("C64-MIB", AddSource("C64-MIB", R"mib(C64-MIB DEFINITIONS ::= BEGIN
+// Modules on which libsmi crashed or hung; each now compiles, or fails, with libsmi's own
+// diagnostics.
+TEST_F(MosyRun, ModulesThatCrashedOrHungLibsmiGiveTheirDiagnostics) {
+  struct Case {
+    const char* name;
+    const char* source;
+    int exit_code;
+    const char* err;
+  } cases[] = {
+      // A type assignment of an application type that no loaded module defines (an SMIv1
+      // module has no SNMPv2-SMI loaded for Counter64): libsmi reported the unknown type and
+      // crashed on it. Now the type is of unknown base type, as an unknown imported type is.
+      {"C64-MIB", R"mib(C64-MIB DEFINITIONS ::= BEGIN
 IMPORTS enterprises FROM RFC1155-SMI;
 BigCounter ::= Counter64
 c64 OBJECT IDENTIFIER ::= { enterprises 64999 }
 END
-)mib"));
-  EXPECT_EQ(r.exit_code, 8) << r.err;
-  EXPECT_EQ(Err("C64-MIB"), "C64-MIB.my:4: [2] unknown type `Counter64'\n");
-}
-
-// An OID value whose label names an imported type, not an object: libsmi took the label's
-// object from the imported module, found none, and crashed on the NULL; now the label is an
-// unknown one, as a name neither defined nor imported is.
-TEST_F(MosyRun, ImportedTypeAsAnOidLabelIsAnUnknownLabel) {
-  auto r =
-      Compile("ROW-LABEL-MIB", AddSource("ROW-LABEL-MIB", R"mib(ROW-LABEL-MIB DEFINITIONS ::= BEGIN
+)mib",
+       8, "C64-MIB.my:4: [2] unknown type `Counter64'\n"},
+      // An OID label that names an imported type, not an object: libsmi took the label's
+      // object from the imported module, found none, and crashed on the NULL. Now the label
+      // is an unknown one, as a name neither defined nor imported is.
+      {"ROW-LABEL-MIB", R"mib(ROW-LABEL-MIB DEFINITIONS ::= BEGIN
 IMPORTS enterprises FROM SNMPv2-SMI
         RowStatus FROM SNMPv2-TC;
 rowLabel OBJECT IDENTIFIER ::= { RowStatus 1 }
 rowOther OBJECT IDENTIFIER ::= { enterprises 64990 }
 END
-)mib"));
-  EXPECT_EQ(r.exit_code, 1) << r.err;
-  EXPECT_EQ(Err("ROW-LABEL-MIB"),
-            "ROW-LABEL-MIB.my:4: [2] `RowStatus' should start with a lower case letter\n"
-            "ROW-LABEL-MIB.my:4: [1] unknown object identifier label `RowStatus'\n");
-}
-
-// Two types defined by each other: libsmi made each the other's parent, and the checks of
-// an object of either type walked up their parents forever (the compile, and the run with
-// it, never ended). Now neither type resolves, as any type that does not resolve.
-TEST_F(MosyRun, TypesDefinedByEachOtherDoNotResolve) {
-  auto r = Compile("CYCLE-MIB", AddSource("CYCLE-MIB", R"mib(CYCLE-MIB DEFINITIONS ::= BEGIN
+)mib",
+       1,
+       "ROW-LABEL-MIB.my:4: [2] `RowStatus' should start with a lower case letter\n"
+       "ROW-LABEL-MIB.my:4: [1] unknown object identifier label `RowStatus'\n"},
+      // Two types defined by each other: libsmi made each the other's parent, and the checks
+      // of an object of either type walked up their parents forever (the compile, and the
+      // run with it, never ended). Now neither type resolves.
+      {"CYCLE-MIB", R"mib(CYCLE-MIB DEFINITIONS ::= BEGIN
 IMPORTS enterprises, OBJECT-TYPE FROM SNMPv2-SMI;
 AType ::= BType
 BType ::= AType
@@ -895,19 +893,15 @@ cycleObj OBJECT-TYPE
     DESCRIPTION "x"
     ::= { cycleRoot 1 }
 END
-)mib"));
-  EXPECT_EQ(r.exit_code, 8) << r.err;
-  EXPECT_EQ(Err("CYCLE-MIB"),
-            "CYCLE-MIB.my:12: [2] missing MODULE-IDENTITY clause in SMIv2 MIB\n"
-            "CYCLE-MIB.my:6: [2] type `AType' of node `cycleObj' does not resolve to a known "
-            "base type\n");
-}
-
-// A row whose SYNTAX is a SEQUENCE written out in place, under a table that is a SEQUENCE OF
-// a type nobody defines: libsmi compared the two types' names with strcmp() and crashed on
-// the row type's missing name. Now the module compiles with its warnings.
-TEST_F(MosyRun, RowWithAnUnnamedSequenceIsNoCrash) {
-  auto r = Compile("TBL-MIB", AddSource("TBL-MIB", R"mib(TBL-MIB DEFINITIONS ::= BEGIN
+)mib",
+       8,
+       "CYCLE-MIB.my:12: [2] missing MODULE-IDENTITY clause in SMIv2 MIB\n"
+       "CYCLE-MIB.my:6: [2] type `AType' of node `cycleObj' does not resolve to a known base "
+       "type\n"},
+      // A row whose SYNTAX is a SEQUENCE written out in place, under a table that is a
+      // SEQUENCE OF a type nobody defines: libsmi compared the two types' names with
+      // strcmp() and crashed on the row type's missing name.
+      {"TBL-MIB", R"mib(TBL-MIB DEFINITIONS ::= BEGIN
 IMPORTS enterprises, OBJECT-TYPE, Integer32 FROM SNMPv2-SMI;
 tblRoot OBJECT IDENTIFIER ::= { enterprises 64992 }
 tblTable OBJECT-TYPE
@@ -930,13 +924,19 @@ tblIndex OBJECT-TYPE
     DESCRIPTION "x"
     ::= { tblEntry 1 }
 END
-)mib"));
-  EXPECT_EQ(r.exit_code, 8) << r.err;
-  EXPECT_EQ(Err("TBL-MIB"),
-            "TBL-MIB.my:23: [2] missing MODULE-IDENTITY clause in SMIv2 MIB\n"
-            "TBL-MIB.my:17: [2] index element `tblIndex' of row `tblEntry' must have a range "
-            "restriction\n"
-            "TBL-MIB.my:5: [2] unknown type `TblEntry'\n");
+)mib",
+       8,
+       "TBL-MIB.my:23: [2] missing MODULE-IDENTITY clause in SMIv2 MIB\n"
+       "TBL-MIB.my:17: [2] index element `tblIndex' of row `tblEntry' must have a range "
+       "restriction\n"
+       "TBL-MIB.my:5: [2] unknown type `TblEntry'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = Compile(c.name, AddSource(c.name, c.source));
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_EQ(Err(c.name), c.err);
+  }
 }
 
 // A fuzzed module whose AGENT-CAPABILITIES clause breaks off after a VARIATION of an

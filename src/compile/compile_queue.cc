@@ -291,11 +291,15 @@ MosyServer* CompileQueue::Worker() {
           r != 0) {
         LogError("CreateCompileOrderFile::compile worker error (%d:%d)", r, sys_error);
         workers_refused_ = true;
-        workers_.clear();
-        return nullptr;
+        break;
       }
     }
     if (chosen == nullptr || worker->outstanding() < chosen->outstanding()) chosen = worker.get();
+  }
+  if (workers_refused_) {
+    // Every module from here on is compiled by a process of its own.
+    workers_.clear();
+    return nullptr;
   }
   return chosen;
 }

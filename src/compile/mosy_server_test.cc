@@ -194,8 +194,8 @@ TEST_F(MosyServerTest, AWorkerThatDiesIsReplacedWithoutLosingTrackOfItsCompiles)
     const int id = worker.Compile(dir_.Sub("tmp"), Defs(name), Source(name));
     ASSERT_TRUE(worker.Wait(id, &code, &may_join)) << name;
     Collect(name, code, &results);
-    for (const auto& [key, text] : results) EXPECT_EQ(alone.at(key), text) << key;
   }
+  for (const auto& [key, text] : results) EXPECT_EQ(alone.at(key), text) << key;
 }
 
 TEST_F(MosyServerTest, AServerIsNoWorker) {

@@ -276,25 +276,17 @@ class Channel {
   int descriptor_ = -1;
 };
 
-// The descriptor at which a program started with a channel finds its end: on Windows its
-// standard input, which is the channel.
+// kChannelDescriptor: the descriptor at which a program started with a channel finds its
+// end (on Windows its standard input, which is the channel). kFileNamesIgnoreCase: a file
+// name finds the file whatever the case of its letters. kCanFork: ForkChild can run;
+// without it there is no compile server.
 #ifdef _WIN32
 inline constexpr int kChannelDescriptor = 0;
-#else
-inline constexpr int kChannelDescriptor = 3;
-#endif
-
-// Whether a file name finds the file whatever the case of its letters (Windows).
-#ifdef _WIN32
 inline constexpr bool kFileNamesIgnoreCase = true;
-#else
-inline constexpr bool kFileNamesIgnoreCase = false;
-#endif
-
-// Whether ForkChild can run (POSIX): without it there is no compile server.
-#ifdef _WIN32
 inline constexpr bool kCanFork = false;
 #else
+inline constexpr int kChannelDescriptor = 3;
+inline constexpr bool kFileNamesIgnoreCase = false;
 inline constexpr bool kCanFork = true;
 #endif
 

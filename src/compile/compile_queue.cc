@@ -277,10 +277,18 @@ MosyServer* CompileQueue::Server() {
   return server_.running() ? &server_ : nullptr;
 }
 
-MosyServer* CompileQueue::Worker() {
+MosyServer* CompileQueue::Worker(const std::string& name) {
   if (workers_refused_) return nullptr;
   while (workers_.size() < jobs_) workers_.push_back(std::make_unique<MosyServer>());
+  std::vector<std::string> imports;
+  if (auto info = theMibChktbl.m_mapMibInfo.find(name); info != theMibChktbl.m_mapMibInfo.end()) {
+    for (const std::string& import : info->second.m_lstImport) {
+      auto module = by_folded_name_.find(platform::AsciiUpper(import));
+      if (module != by_folded_name_.end()) imports.push_back(SourcePath(module->second));
+    }
+  }
   MosyServer* chosen = nullptr;
+  std::size_t chosen_holds = 0;
   for (const auto& worker : workers_) {
     if (!worker->running()) {
       // Not started yet, or its process ended (a compile that killed it costs that module
@@ -294,7 +302,12 @@ MosyServer* CompileQueue::Worker() {
         break;
       }
     }
-    if (chosen == nullptr || worker->outstanding() < chosen->outstanding()) chosen = worker.get();
+    const std::size_t holds = imports.empty() ? 0 : worker->Holds(imports);
+    if (chosen == nullptr || worker->outstanding() < chosen->outstanding() ||
+        (worker->outstanding() == chosen->outstanding() && holds > chosen_holds)) {
+      chosen = worker.get();
+      chosen_holds = holds;
+    }
   }
   if (workers_refused_) {
     // Every module from here on is compiled by a process of its own.
@@ -304,10 +317,10 @@ MosyServer* CompileQueue::Worker() {
   return chosen;
 }
 
-MosyServer* CompileQueue::Compiler() {
+MosyServer* CompileQueue::Compiler(const std::string& name) {
   if (context_.no_server) return nullptr;
   // Where there is no fork there is no compile server: workers serve by default.
-  return context_.workers || !platform::kCanFork ? Worker() : Server();
+  return context_.workers || !platform::kCanFork ? Worker(name) : Server();
 }
 
 std::size_t CompileQueue::Window() const {
@@ -352,7 +365,7 @@ void CompileQueue::Start(const std::string& name, int level, int levels, int ind
   const std::string source = SourcePath(name);
   const std::string defs =
       StrFormat("%s%c%s.DEFS", context_.work_dir.c_str(), platform::kPathSep, name.c_str());
-  slot.result = StartModuleCompile(context_, source, defs, &slot.compile, Compiler());
+  slot.result = StartModuleCompile(context_, source, defs, &slot.compile, Compiler(name));
   slot.compile.result.name = name;  // as the catalogue has it, not as its files are named
   slot.compile.imported = imported_.count(name) > 0;
 }

@@ -74,11 +74,13 @@ class CompileQueue {
   void Write(const ModuleResult& result);
   void WriteUndefined(const WorkingMap& map);
   void SaveRecord();
-  // What the next compile is handed to: the compile server, the compile worker with the
-  // fewest compiles handed over, or nullptr for a compiler process of its own.
-  MosyServer* Compiler();
+  // What the compile of `name` is handed to: the compile server, a compile worker, or
+  // nullptr for a compiler process of its own.
+  MosyServer* Compiler(const std::string& name);
   MosyServer* Server();
-  MosyServer* Worker();
+  // Of the workers with the fewest compiles handed over, the one that holds the most of the
+  // module's imports loaded.
+  MosyServer* Worker(const std::string& name);
   std::size_t Window() const;
 
   const RunContext& context_;

@@ -13,6 +13,7 @@ MosyServer::~MosyServer() {
 int MosyServer::Start(const std::string& program, const std::string& directory, int jobs,
                       int* sys_error, Kind kind) {
   Stop();
+  kind_ = kind;
   const bool worker = kind == Kind::kWorker;
   const std::vector<std::string> args =
       worker ? std::vector<std::string>{tables::kWorkerOption}
@@ -56,10 +57,18 @@ int MosyServer::Compile(const std::string& directory, const std::string& defs,
   request += '\0';
   if (!Send(request)) return 0;
   ++outstanding_;
+  if (kind_ == Kind::kWorker) worker_sources_[id] = source;
   return id;
 }
 
+std::size_t MosyServer::Holds(const std::vector<std::string>& sources) const {
+  std::size_t n = 0;
+  for (const std::string& source : sources) n += held_.count(source);
+  return n;
+}
+
 void MosyServer::Join(const std::string& source) {
+  if (kind_ == Kind::kWorker) return;
   std::string request = "L";
   request += '\0';
   request += source;
@@ -86,8 +95,15 @@ bool MosyServer::Wait(int id, int* exit_code, bool* may_join) {
       int answer_id = 0;
       int code = 0;
       char join = '-';
-      if (std::sscanf(input_.substr(0, end).c_str(), "D %d %d %c", &answer_id, &code, &join) == 3)
+      if (std::sscanf(input_.substr(0, end).c_str(), "D %d %d %c", &answer_id, &code, &join) == 3) {
         answers_[answer_id] = {code, join == 'j'};
+        if (auto source = worker_sources_.find(answer_id); source != worker_sources_.end()) {
+          // A worker answers in the order of its compiles: this is its session as it is now.
+          if (join == 'e') held_.clear();
+          if (join == 'j') held_.insert(source->second);
+          worker_sources_.erase(source);
+        }
+      }
       input_.erase(0, end + 1);
     }
     if (answers_.count(id)) continue;
@@ -105,5 +121,7 @@ void MosyServer::Stop() {
   }
   input_.clear();
   answers_.clear();
+  worker_sources_.clear();
+  held_.clear();
   outstanding_ = 0;
 }

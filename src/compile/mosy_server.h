@@ -6,7 +6,9 @@
 #define KVQO_COMPILE_MOSY_SERVER_H_
 
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -30,6 +32,8 @@ class MosyServer {
   bool running() const { return channel_.open(); }
   // The compiles handed over whose answers have not been waited for.
   std::size_t outstanding() const { return outstanding_; }
+  // A worker: how many of `sources` it holds loaded, as far as its answers so far tell.
+  std::size_t Holds(const std::vector<std::string>& sources) const;
 
   // Hands over the compile of `source` into `defs`, run in `directory`. Returns its id, or
   // 0 when the server is gone.
@@ -37,7 +41,8 @@ class MosyServer {
   // Waits for the answer to compile `id`: true with the compiler's exit code and whether the
   // module may join the session; false when the server ended without answering.
   bool Wait(int id, int* exit_code, bool* may_join);
-  // Has the module of `source` loaded for the compiles that follow.
+  // Has the module of `source` loaded for the compiles that follow (a worker keeps what
+  // it compiled by itself).
   void Join(const std::string& source);
   // Ends the server and waits for it.
   void Stop();
@@ -46,6 +51,7 @@ class MosyServer {
   bool Send(const std::string& request);
 
   platform::Process process_;
+  Kind kind_ = Kind::kServer;
   bool started_ = false;
   platform::Channel channel_;
   std::string input_;
@@ -53,6 +59,8 @@ class MosyServer {
   int first_id_ = 1;  // ids below it went to a process that has ended
   std::size_t outstanding_ = 0;
   std::map<int, std::pair<int, bool>> answers_;  // id -> exit code, may join
+  std::map<int, std::string> worker_sources_;    // a worker's compiles not answered: id -> source
+  std::set<std::string> held_;                   // the sources a worker keeps loaded
 };
 
 #endif  // KVQO_COMPILE_MOSY_SERVER_H_

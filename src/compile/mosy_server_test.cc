@@ -166,6 +166,59 @@ TEST_F(MosyServerTest, GivesWhatOneProcessPerModuleGives) {
   for (const auto& [key, text] : alone) EXPECT_EQ(worked.at(key), text) << key << " worker";
 }
 
+// A worker keeps each module that compiled whole loaded for the compiles after it, empties
+// its session after a compile that failed, and tells which (what the tool picks a worker
+// by); every result is what a process of its own gives.
+TEST_F(MosyServerTest, AWorkerKeepsWhatCompiledWholeAndStartsAfreshAfterAFailure) {
+  const Results alone = CompileEachInAProcess();
+  MosyServer worker;
+  int sys_error = 0;
+  ASSERT_EQ(worker.Start(Mosy(), dir_.Sub("tmp"), 1, &sys_error, MosyServer::Kind::kWorker), 0);
+  const std::vector<std::string> base_and_mid = {Source("BASE-MIB"), Source("MID-MIB")};
+  struct Step {
+    const char* name;
+    bool kept;
+    std::size_t held;  // of BASE-MIB and MID-MIB, after the step
+  } steps[] = {
+      {"BASE-MIB", true, 1},    {"MID-MIB", true, 2},
+      {"TOP-MIB", true, 2},  // finds both loaded
+      {"BROKEN-MIB", false, 0}, {"USES-BROKEN-MIB", false, 0},
+      {"TOP-MIB", true, 0},  // loads both again, as imports
+  };
+  Results results;
+  for (const Step& step : steps) {
+    const int id = worker.Compile(dir_.Sub("tmp"), Defs(step.name), Source(step.name));
+    int code = -1;
+    bool kept = !step.kept;
+    ASSERT_TRUE(worker.Wait(id, &code, &kept)) << step.name;
+    EXPECT_EQ(kept, step.kept) << step.name;
+    EXPECT_EQ(worker.Holds(base_and_mid), step.held) << step.name;
+    Collect(step.name, code, &results);
+    for (const auto& [key, text] : results) EXPECT_EQ(alone.at(key), text) << key;
+  }
+}
+
+// A module is kept only when its importers' loads by name read the very file it was
+// compiled from: here a file named as the module, without extension, comes first.
+TEST_F(MosyServerTest, AWorkerKeepsNoModuleThatItsImportersWouldReadFromAnotherFile) {
+  WriteFile(dir_.Sub("src/BASE-MIB"), ReadFile(Source("BASE-MIB")));
+  const Results alone = CompileEachInAProcess();
+  MosyServer worker;
+  int sys_error = 0;
+  ASSERT_EQ(worker.Start(Mosy(), dir_.Sub("tmp"), 1, &sys_error, MosyServer::Kind::kWorker), 0);
+  Results results;
+  for (const char* name : {"BASE-MIB", "MID-MIB"}) {
+    const int id = worker.Compile(dir_.Sub("tmp"), Defs(name), Source(name));
+    int code = -1;
+    bool kept = false;
+    ASSERT_TRUE(worker.Wait(id, &code, &kept)) << name;
+    EXPECT_EQ(kept, std::string(name) == "MID-MIB") << name;
+    Collect(name, code, &results);
+  }
+  EXPECT_EQ(worker.Holds({Source("BASE-MIB")}), 0u);
+  for (const auto& [key, text] : results) EXPECT_EQ(alone.at(key), text) << key;
+}
+
 // A worker whose compile kills it answers none of the compiles handed to it; once a new
 // worker has taken its place, waiting for them ends at once instead of waiting for answers
 // that the new one never owes, and the new one compiles as the first would have.
@@ -182,7 +235,7 @@ TEST_F(MosyServerTest, AWorkerThatDiesIsReplacedWithoutLosingTrackOfItsCompiles)
   bool may_join = true;
   ASSERT_TRUE(worker.Wait(base, &code, &may_join));
   EXPECT_EQ(code, 8);
-  EXPECT_FALSE(may_join);  // a worker keeps nothing
+  EXPECT_TRUE(may_join);  // the worker keeps it loaded
   EXPECT_FALSE(worker.Wait(broken, &code, &may_join));
   EXPECT_FALSE(worker.running());
   ::unsetenv("KVQO_TEST_CRASH_MODULE");

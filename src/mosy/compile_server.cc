@@ -147,25 +147,45 @@ int RunCompileServer(const std::string& program_path, int jobs) {
 int RunCompileWorker(const std::string& program_path) {
   platform::Channel channel(platform::kChannelDescriptor);
   if (channel.Send(std::string(tables::kWorkerGreeting) + "\n") != 0) return 1;
+  Session session;
+  session.keeps_compiled = true;
   std::string input;
   std::vector<std::string> f;
-  for (;;) {
-    while (const std::size_t length = FirstRequest(input, &f)) {
+  bool serving = true;
+  while (serving) {
+    while (serving) {
+      const std::size_t length = FirstRequest(input, &f);
+      if (length == 0) break;
       input.erase(0, length);
-      if (f[0] == "L") continue;  // nothing is kept between compiles
-      if (f[0] != "C") return 0;
+      if (f[0] == "L") continue;  // a worker keeps what it compiled itself
+      if (f[0] != "C") {
+        serving = false;
+        break;
+      }
       // The compile writes its <NAME>.err and <NAME>.log where it runs.
       int code = kExitStartFailure;
+      char session_change = '-';
       if (int e = platform::ChangeDirectory(f[2]); e != 0) {
         std::fprintf(stderr, "mosy: cannot start the compile of %s (errno %d)\n", f[4].c_str(), e);
       } else {
-        code = RunMosy({"-o", f[3], f[4]}, program_path);
+        // The modules loaded so far serve only compiles that search along the same path.
+        if (!PrepareSession(&session, f[4], program_path)) {
+          EmptySession(&session);
+          session_change = 'e';
+          PrepareSession(&session, f[4], program_path);
+        }
+        code = RunMosy({"-o", f[3], f[4]}, program_path, &session);
+        if (session.kept_last) session_change = 'j';
+        if (session.emptied_last) session_change = 'e';
       }
       // A tool that is gone takes no answers.
-      if (channel.Send("D " + f[1] + " " + std::to_string(code) + " -\n") != 0) return 0;
+      serving =
+          channel.Send("D " + f[1] + " " + std::to_string(code) + " " + session_change + "\n") == 0;
     }
-    if (channel.Receive(&input) <= 0) return 0;
+    if (serving && channel.Receive(&input) <= 0) serving = false;
   }
+  EmptySession(&session);
+  return 0;
 }
 
 }  // namespace mosy

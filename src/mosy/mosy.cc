@@ -212,6 +212,23 @@ std::string ModuleByCase(const std::string& name, const std::string& path) {
 }
 
 // Whether libsmi holds a module named `name`, without loading it.
+// Adds the files a load parsed to the session's records, with what the writer reads of
+// their modules.
+void AddToSession(Session* session, std::vector<std::shared_ptr<FileParse>> files) {
+  for (auto& f : files) {
+    // Walked once here, while the session holds the fewest modules it will hold.
+    if (!f->module.empty()) {
+      if (SmiModule* m = smiGetModule(f->module.c_str()); m && !session->loaded.trees.count(m)) {
+        session->loaded.trees.emplace(m, FindModuleTree(m));
+      }
+    }
+    if (!session->loaded.imports.count(f->path)) {
+      session->loaded.imports.emplace(f->path, ImportsClauseModulesOfFile(f->path));
+    }
+    session->files.emplace(f->path, std::move(f));
+  }
+}
+
 bool IsLoaded(const std::string& name) {
   for (SmiModule* m = smiGetFirstModule(); m; m = smiGetNextModule(m)) {
     if (m->name && name == m->name) return true;
@@ -231,6 +248,29 @@ class Compile {
 
   bool err_failed() const { return err_failed_; }
   bool may_join_session() const { return may_join_session_; }
+
+  // In a worker's session, after the compile: keeps its module loaded when `whole` (it may
+  // join) and its importers' loads by name read the file it was loaded from; else, when
+  // the compile loaded anything, empties the session.
+  void SettleWorkerSession(bool whole) {
+    if (!session_ || !session_->keeps_compiled) return;
+    session_->kept_last = false;
+    session_->emptied_last = false;
+    if (!session_changed_) return;
+    if (whole && in_session_ && module_ && module_->name && module_->path) {
+      char* file = smiGetModuleFile(module_->name);
+      const bool same_file = file && load_ == file;
+      smiFree(file);
+      if (same_file) {
+        smiUnviewModule(module_->name);
+        AddToSession(session_, std::move(live_files_));
+        session_->kept_last = true;
+        return;
+      }
+    }
+    EmptySession(session_);
+    session_->emptied_last = true;
+  }
 
   int Run(std::FILE* err, std::FILE* log) {
     err_ = err;
@@ -261,7 +301,10 @@ class Compile {
     load_ = source_;
     if (platform::LastSeparator(load_) == std::string::npos)
       load_ = std::string(".") + platform::kPathSep + load_;
+    if (session_ && session_->keeps_compiled && session_->started && session_->path == path)
+      load_ = ByNameSpelling(load_);
     SmiModule* module = nullptr;
+    session_changed_ = session_ != nullptr;
     if (!LoadIntoSession(path, &diagnostics, &module)) {
       if (session_) smiExit();
       diagnostics.clear();
@@ -280,6 +323,7 @@ class Compile {
       module = Load(load_, scratch_dir_ + platform::kSearchPathSep + path);
     }
     std::fprintf(log_, "module: %s\n", module ? module->name : "(none)");
+    module_ = module;
 
     int errors = 0;
     int warnings = 0;
@@ -405,6 +449,22 @@ class Compile {
   }
 
  private:
+  // In a worker's session: the path of the source as a load of its module by name spells
+  // it (libsmi joins directory and file name with a separator of its own), when that load
+  // reads this file. Loaded under that spelling, the module is, once kept, the very file
+  // its importers' loads name.
+  std::string ByNameSpelling(const std::string& load) const {
+    std::string name = platform::FileNamePart(out_);
+    if (EndsWith(name, ".DEFS")) name.resize(name.size() - 5);
+    char* file = smiGetModuleFile(name.c_str());
+    const std::string found = file ? file : "";
+    smiFree(file);
+    const bool same = !found.empty() &&
+                      platform::DirectoryPart(found) == platform::DirectoryPart(load) &&
+                      platform::FileNamePart(found) == platform::FileNamePart(load);
+    return same ? found : load;
+  }
+
   // Starts libsmi and loads `load` with the imports searched along `path`.
   static SmiModule* Load(const std::string& load, const std::string& path) {
     StartSession(path);
@@ -587,7 +647,9 @@ class Compile {
   bool force_;
   std::string program_path_;
   Session* session_;
-  bool in_session_ = false;  // loaded beside the session's modules
+  bool session_changed_ = false;  // the compile loaded into, or ended, the session's libsmi
+  bool in_session_ = false;       // loaded beside the session's modules
+  SmiModule* module_ = nullptr;   // the compiled module, while libsmi holds it
   bool may_join_session_ = false;
   std::vector<std::shared_ptr<FileParse>> live_files_;  // what the load in the session parsed
   std::vector<const FileParse*> fresh_files_;           // what a load into an empty session parses
@@ -656,11 +718,12 @@ int RunMosy(const std::vector<std::string>& args, const std::string& program_pat
     // the compile, and the .DEFS goes with it.
     std::fprintf(stderr, "mosy: cannot write %s\n", err_path.c_str());
     platform::RemoveFile(out);
+    compile.SettleWorkerSession(false);
     return kExitErrWrite;
   }
-  if (may_join_session) {
-    *may_join_session = compile.may_join_session() && (code == kExitOk || code == kExitWarnings);
-  }
+  const bool whole = compile.may_join_session() && (code == kExitOk || code == kExitWarnings);
+  if (may_join_session) *may_join_session = whole;
+  compile.SettleWorkerSession(whole);
   return code;
 }
 
@@ -687,18 +750,14 @@ void JoinSession(Session* session, const std::string& source, const std::string&
   // which decides what an OID's parent node is named after in every later compile.
   smiGetModule(name.c_str());
   g_recorder = nullptr;
-  for (auto& f : session->recorder.TakeNewFiles()) {
-    // Walked once here, while the session holds the fewest modules it will hold.
-    if (!f->module.empty()) {
-      if (SmiModule* m = smiGetModule(f->module.c_str()); m && !session->loaded.trees.count(m)) {
-        session->loaded.trees.emplace(m, FindModuleTree(m));
-      }
-    }
-    if (!session->loaded.imports.count(f->path)) {
-      session->loaded.imports.emplace(f->path, ImportsClauseModulesOfFile(f->path));
-    }
-    session->files.emplace(f->path, std::move(f));
-  }
+  AddToSession(session, session->recorder.TakeNewFiles());
+}
+
+void EmptySession(Session* session) {
+  if (session->started) smiExit();
+  Session empty;
+  empty.keeps_compiled = session->keeps_compiled;
+  *session = std::move(empty);
 }
 
 }  // namespace mosy

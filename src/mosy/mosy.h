@@ -43,6 +43,12 @@ struct Session {
   ParseRecorder recorder;
   std::map<std::string, std::shared_ptr<FileParse>> files;  // by path
   LoadedModules loaded;                                     // what was read of its modules
+  // A compile worker's session, where no process of its own takes a compile's loads away:
+  // the module a compile loaded stays loaded when it may join the session, as a join
+  // would have loaded it; after any other compile the session starts again empty.
+  bool keeps_compiled = false;
+  bool kept_last = false;     // the last compile's module stayed loaded
+  bool emptied_last = false;  // the last compile emptied the session
 };
 
 // Runs one compile; `args` are the command-line arguments after the program name and
@@ -58,6 +64,9 @@ std::string ImportSearchPath(const std::string& source, const std::string& progr
 // Starts the session's libsmi when it has not started, searching along the path of
 // `source`. True when the session searches along that path.
 bool PrepareSession(Session* session, const std::string& source, const std::string& program_path);
+
+// Ends the session's libsmi and forgets its modules; the next compile starts it afresh.
+void EmptySession(Session* session);
 
 // Loads the module of `source` (<dir>/<module>.my) into the session, as its importers'
 // compiles find it. A source whose imports are searched along another path than the

@@ -939,6 +939,48 @@ END
   }
 }
 
+// Range bounds written as hexadecimal strings after an object of an OCTET STRING type:
+// libsmi read them as octet strings and then took the pointers to their bytes for the
+// numbers, so that which bounds it found reversed, and which DEFVAL out of range, depended
+// on where the allocator had placed them.
+TEST_F(MosyRun, HexadecimalRangeBoundsAreNumbersWhateverTypeCameBefore) {
+  const std::string source = R"mib(HEXR-MIB DEFINITIONS ::= BEGIN
+IMPORTS enterprises, OBJECT-TYPE, Unsigned32 FROM SNMPv2-SMI;
+hexrRoot OBJECT IDENTIFIER ::= { enterprises 64993 }
+hexrName OBJECT-TYPE
+    SYNTAX OCTET STRING (SIZE (0..8))
+    MAX-ACCESS read-only
+    STATUS current
+    DESCRIPTION "x"
+    ::= { hexrRoot 1 }
+hexrType OBJECT-TYPE
+    SYNTAX Unsigned32 ('0000'H..'FFFF'H)
+    MAX-ACCESS read-write
+    STATUS current
+    DESCRIPTION "x"
+    DEFVAL { 'FFFF'H }
+    ::= { hexrRoot 2 }
+hexrMask OBJECT-TYPE
+    SYNTAX OCTET STRING (SIZE (4))
+    MAX-ACCESS read-only
+    STATUS current
+    DESCRIPTION "x"
+    ::= { hexrRoot 3 }
+hexrBack OBJECT-TYPE
+    SYNTAX Unsigned32 ('FF'H..'01'H)
+    MAX-ACCESS read-only
+    STATUS current
+    DESCRIPTION "x"
+    ::= { hexrRoot 4 }
+END
+)mib";
+  auto r = Compile("HEXR-MIB", AddSource("HEXR-MIB", source));
+  EXPECT_EQ(r.exit_code, 8) << r.err;
+  EXPECT_EQ(Err("HEXR-MIB"),
+            "HEXR-MIB.my:24: [2] range limits must be `lower-bound .. upper-bound'\n"
+            "HEXR-MIB.my:29: [2] missing MODULE-IDENTITY clause in SMIv2 MIB\n");
+}
+
 // A fuzzed module whose AGENT-CAPABILITIES clause breaks off after a VARIATION of an
 // object of the supported module: libsmi freed that module's name twice when it ended,
 // and the compiler aborted instead of reporting the syntax error.

@@ -10,8 +10,10 @@
 //
 // A compile worker (mosy --worker) greets with kWorkerGreeting and takes the same requests,
 // but runs its compiles one at a time in its own process, in the order they came, and
-// answers each as it ends. It keeps no session: a compile reads its module's imports as a
-// compiler process of its own would, so it never answers "j" and a "L" changes nothing.
+// answers each as it ends. Its session is its own: a module that compiled whole stays
+// loaded after its compile, and a "L" changes nothing. Its answers' last field says what
+// the compile did to the session: "j" the module stayed loaded, "e" the session was
+// emptied (it holds none of the modules it held), "-" neither.
 #ifndef KVQO_TABLES_COMPILE_SERVER_PROTOCOL_H_
 #define KVQO_TABLES_COMPILE_SERVER_PROTOCOL_H_
 

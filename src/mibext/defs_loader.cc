@@ -53,6 +53,34 @@ void ReadListing(const std::string& dir, DefsDirListing* listing) {
   }
 }
 
+std::string StatKey(const std::string& path) {
+  return platform::kFileNamesIgnoreCase ? FoldCase(path) : path;
+}
+
+// stat, answered from what an earlier conversion of the run found while conversions are
+// kept (under Wine each stat of a path costs several calls of the Windows server).
+int StatDefs(const std::string& path, platform::FileStat* out) {
+  MibExConversionState& st = MibExState();
+  if (st.kept_dir.empty()) return platform::StatFile(path, out);
+  const std::string key = StatKey(path);
+  auto it = st.stats.find(key);
+  if (it == st.stats.end()) {
+    platform::FileStat file;
+    KeptStat kept;
+    kept.error = platform::StatFile(path, &file);
+    kept.mtime = file.mtime;
+    kept.size = file.size;
+    kept.is_dir = file.is_dir;
+    it = st.stats.emplace(key, kept).first;
+  }
+  if (it->second.error != 0) return it->second.error;
+  out->mtime = it->second.mtime;
+  out->size = it->second.size;
+  out->is_dir = it->second.is_dir;
+  out->is_special = false;
+  return 0;
+}
+
 const DefsDirListing& GetListing(const std::string& dir) {
   MibExConversionState& st = MibExState();
   if (!st.kept_dir.empty() && dir == st.kept_dir) {
@@ -134,7 +162,7 @@ int OpenDefs(const std::string& path, bool included, ConvertErrorInfo* info, cha
   try {
     MibExConversionState& st = MibExState();
     platform::FileStat file;
-    if (f && included && !st.kept_dir.empty() && platform::StatFile(path, &file) == 0) {
+    if (f && included && !st.kept_dir.empty() && StatDefs(path, &file) == 0) {
       auto it = st.parsed.find(path);
       if (it != st.parsed.end() && it->second.mtime == file.mtime && it->second.size == file.size) {
         f->replay = &it->second;
@@ -279,7 +307,8 @@ void SetDefsSearchDirs(const std::string& mib_dir, const std::string& work_dir) 
   MibExConversionState& st = MibExState();
   st.mib_dir = mib_dir;
   st.work_dir = work_dir;
-  st.listings.clear();
+  // While conversions are kept, the other directories keep their listings for the run.
+  if (st.kept_dir.empty()) st.listings.clear();
 }
 
 void KeepBetweenConversions(const std::string& work_dir) {
@@ -288,11 +317,15 @@ void KeepBetweenConversions(const std::string& work_dir) {
   st.kept_listed = false;
   st.kept_listing = DefsDirListing();
   st.parsed.clear();
+  st.stats.clear();
+  st.listings.clear();
 }
 
 void NoteDefsDirChange(const std::string& dir, const std::string& name, bool added) {
   MibExConversionState& st = MibExState();
-  if (st.kept_dir.empty() || !st.kept_listed || dir != st.kept_dir) return;
+  if (st.kept_dir.empty() || dir != st.kept_dir) return;
+  st.stats.erase(StatKey(dir + platform::kPathSep + name));
+  if (!st.kept_listed) return;
   DefsDirListing& listing = st.kept_listing;
   if (!added || listing.error != 0) {
     // Read again when next needed: a removed name may have hidden another case variant.
@@ -316,7 +349,7 @@ void FreeLoadedDefs() {
     st.loaded_head = next;
   }
   st.loaded_names.clear();
-  st.listings.clear();
+  if (st.kept_dir.empty()) st.listings.clear();
   st.mib_dir.clear();
   st.work_dir.clear();
 }
@@ -354,8 +387,7 @@ int FindDefsFile(std::uint32_t* mtime, const std::string& dir, const std::string
     const std::string& candidate = i == 0 ? file_name : upper;
     std::string path = dir + platform::kPathSep + candidate;
     platform::FileStat st;
-    if (path.size() <= platform::MaxPathLength() && platform::StatFile(path, &st) == 0 &&
-        !st.is_dir) {
+    if (path.size() <= platform::MaxPathLength() && StatDefs(path, &st) == 0 && !st.is_dir) {
       *mtime = st.mtime;
       *found_path = path;
       return 0;
@@ -383,7 +415,7 @@ int FindDefsFile(std::uint32_t* mtime, const std::string& dir, const std::string
     return -14;
   }
   platform::FileStat st;
-  int err = platform::StatFile(path, &st);
+  int err = StatDefs(path, &st);
   if (err != 0) {
     errno = err;
     return -14;

@@ -55,6 +55,13 @@ struct TransparentStringHash {
   std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
+struct KeptStat {
+  int error = 0;
+  std::uint32_t mtime = 0;
+  std::uint64_t size = 0;
+  bool is_dir = false;
+};
+
 struct MibExConversionState {
   SnmpTypeEntry* type_head = nullptr;
   // name -> the first registry entry from the head with that name
@@ -75,6 +82,10 @@ struct MibExConversionState {
   bool kept_listed = false;
   DefsDirListing kept_listing;
   std::unordered_map<std::string, ParsedDefs> parsed;
+  // While conversions are kept, what the stat of each included file gave, by its path (in
+  // folded case where names ignore case): the other directories do not change during a
+  // run, and a change in the kept one drops the entry of its file.
+  std::unordered_map<std::string, KeptStat> stats;
 };
 
 MibExConversionState& MibExState();

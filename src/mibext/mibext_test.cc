@@ -295,6 +295,7 @@ TEST_F(ConvertTest, KeptReadingsGiveWhatFreshOnesGive) {
       if (step.file != nullptr) {
         WriteFile(WorkPath() + "/" + step.file, step.text);
         SetMtime(WorkPath() + "/" + step.file, 1000000 + n);  // a new reading each time
+        NoteDefsDirChange(WorkPath(), step.file, true);       // as the run tells its changes
       }
       std::string mib = Convert(step.top, "TOP" + std::to_string(++n));
       outcomes.push_back({mib, result_ ? 0 : info_.code, Trace()});
@@ -323,13 +324,17 @@ TEST_F(ConvertTest, KeptReadingsGiveWhatFreshOnesGive) {
 TEST_F(ConvertTest, KeptReadingIsKeyedByTimeAndSize) {
   const std::string inc = WorkPath() + "/INC.DEFS";
   KeepBetweenConversions(WorkPath());
+  // Each change is told, as the run tells the changes it makes to the work directory.
   WriteFile(inc, "a1 enterprises.1\n");
   SetMtime(inc, 1000000);
+  NoteDefsDirChange(WorkPath(), "INC.DEFS", true);
   EXPECT_NE(Convert("-- include INC\n").find("\"a1\""), std::string::npos);
   WriteFile(inc, "a2 enterprises.1\n");
   SetMtime(inc, 1000000);
+  NoteDefsDirChange(WorkPath(), "INC.DEFS", true);
   EXPECT_NE(Convert("-- include INC\n", "AGAIN").find("\"a1\""), std::string::npos);
   SetMtime(inc, 1000001);
+  NoteDefsDirChange(WorkPath(), "INC.DEFS", true);
   EXPECT_NE(Convert("-- include INC\n", "NEWER").find("\"a2\""), std::string::npos);
   KeepBetweenConversions("");
 }

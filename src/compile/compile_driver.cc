@@ -150,7 +150,8 @@ bool IsRfc1155Module(const std::string& name) {
 }
 
 int StartModuleCompile(const RunContext& context, const std::string& source_path,
-                       const std::string& defs_path, MosyCompile* compile, MosyServer* server) {
+                       const std::string& defs_path, MosyCompile* compile, MosyServer* server,
+                       const platform::ListedNames* scratch_names) {
   LogTrace("KvMibExMosyV2::(%s, %s) start", source_path.c_str(), defs_path.c_str());
   MosyCompile& c = *compile;
   c = MosyCompile();
@@ -218,7 +219,9 @@ int StartModuleCompile(const RunContext& context, const std::string& source_path
   // be taken for this compile's output: a compiler that writes no report, or exits 0
   // without its .DEFS, would otherwise be reported with the old files.
   for (const std::string* path : {&report, &compiler_output, &conversion_output}) {
-    platform::RemoveFile(*path);
+    if (scratch_names == nullptr || scratch_names->MayHold(platform::FileNamePart(*path))) {
+      platform::RemoveFile(*path);
+    }
   }
 
   if (server != nullptr && server->running()) {
@@ -377,8 +380,7 @@ int FinishModuleCompile(MosyCompile* compile, char* load_trace) {
     return kCompileFileError;
   }
   if (!rfc1155) note(final_mib, true);
-  platform::RemoveFile(compiler_output);
-  platform::RemoveFile(conversion_output);
+  // Both scratch files were moved into the work directory.
   if (c.server != nullptr && c.may_join && c.imported) c.server->Join(c.source);
   c.result.cause = FailureCause::kNone;
   LogTrace("KvMibExMosyV2::SUCCESS");

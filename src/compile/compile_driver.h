@@ -36,10 +36,12 @@ struct MosyCompile {
 };
 // The first half of a compile: checks and starts the compiler (hands the compile to `server`
 // when one is running). Returns 0 with the compiler running, or the failure's code with the
-// reason in compile->result.
+// reason in compile->result. `scratch_names`, when given, holds what the scratch directory
+// may hold of the module's files: those it lacks need not be removed first.
 int StartModuleCompile(const RunContext& context, const std::string& source,
                        const std::string& defs_path, MosyCompile* compile,
-                       MosyServer* server = nullptr);
+                       MosyServer* server = nullptr,
+                       const platform::ListedNames* scratch_names = nullptr);
 // The second half: waits for the compiler, converts its output (`load_trace`: a buffer of
 // kLoadTraceSize bytes) and moves the results into place. The return codes of
 // KvMibExMosyV2. A module that compiled joins the server's session when it may.

@@ -167,9 +167,12 @@ void CompileQueue::RemoveResults(const std::string& name) {
   if (!IsUsableModuleName(name)) return;
   for (const char* extension : {"DEFS", "MIB"}) {
     const std::string path = ResultPath(context_, name, extension);
+    const std::string file = platform::FileNamePart(path);
+    if (!work_names_.MayHold(file)) continue;
     int e = platform::RemoveFile(path);
+    if (e == 0 || e == platform::kErrFileNotFound) work_names_.Remove(file);
     if (e == 0) {
-      NoteDefsDirChange(context_.work_dir, platform::FileNamePart(path), false);
+      NoteDefsDirChange(context_.work_dir, file, false);
     } else if (e != platform::kErrFileNotFound) {
       PrintDiag("unlink File = %s errno = %d FILE = %s LINE = %d", path.c_str(), e, KVQO_HERE);
     }
@@ -365,7 +368,8 @@ void CompileQueue::Start(const std::string& name, int level, int levels, int ind
   const std::string source = SourcePath(name);
   const std::string defs =
       StrFormat("%s%c%s.DEFS", context_.work_dir.c_str(), platform::kPathSep, name.c_str());
-  slot.result = StartModuleCompile(context_, source, defs, &slot.compile, Compiler(name));
+  slot.result =
+      StartModuleCompile(context_, source, defs, &slot.compile, Compiler(name), &scratch_names_);
   slot.compile.result.name = name;  // as the catalogue has it, not as its files are named
   slot.compile.imported = imported_.count(name) > 0;
 }
@@ -442,6 +446,8 @@ int CompileQueue::Run(const CompileOrderArray& array, const WorkingMap& map) {
     ReadLastRun(context_, &own_last_);
     last_ = &own_last_;
   }
+  work_names_.Read(context_.work_dir);
+  scratch_names_.Read(CompileScratchDir(context_));
   // The results of an earlier run stand for nothing in this one unless the record vouches
   // for them: a module that fails now, or is not compiled at all, must not leave its old
   // .DEFS for an importer to convert against.

@@ -102,6 +102,10 @@ class CompileQueue {
   MosyServer server_;
   bool server_tried_ = false;
   std::vector<std::unique_ptr<MosyServer>> workers_;  // -workers: one per compile at once
+  // What the work directory and its scratch directory held when the run began (a module's
+  // results and scratch files appear there only once it has started).
+  platform::ListedNames work_names_;
+  platform::ListedNames scratch_names_;
   bool workers_refused_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,24 @@ struct DirEntry {
 // byte order of their names. Returns 0, or an error number: kErrFileNotFound when nothing
 // matches, errno when the directory cannot be read.
 int ListDirectory(const std::string& dir, const std::string& pattern, std::vector<DirEntry>* out);
+
+// The names a directory held when it was listed, kept up to date by the one who writes
+// there: tells, without a lookup, that a name is not there (under Wine each lookup of a
+// missing name reads the whole directory). Where names ignore case, an ASCII name is
+// compared in folded case and any other name may always be there. Before a listing was
+// read, or after it failed, every name may be there.
+class ListedNames {
+ public:
+  void Read(const std::string& dir);
+  bool MayHold(const std::string& name) const;
+  void Add(const std::string& name);
+  void Remove(const std::string& name);
+
+ private:
+  std::string Key(const std::string& name) const;
+  bool read_ = false;
+  std::set<std::string> names_;
+};
 
 // access(F_OK) and access(R_OK | W_OK).
 bool Exists(const std::string& path);

@@ -2,6 +2,7 @@
 // separator scan (LastSeparator) and message functions.
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -172,6 +173,34 @@ int ReadWholeFile(const std::string& path, std::string* text) {
   int err = std::ferror(f) ? (errno != 0 ? errno : EIO) : 0;
   std::fclose(f);
   return err;
+}
+
+void ListedNames::Read(const std::string& dir) {
+  names_.clear();
+  std::vector<DirEntry> entries;
+  read_ = ListDirectory(dir, "*.*", &entries) == 0;
+  for (const DirEntry& e : entries) names_.insert(Key(e.name));
+}
+
+std::string ListedNames::Key(const std::string& name) const {
+  return kFileNamesIgnoreCase ? AsciiUpper(name) : name;
+}
+
+bool ListedNames::MayHold(const std::string& name) const {
+  if (!read_) return true;
+  if (kFileNamesIgnoreCase &&
+      std::any_of(name.begin(), name.end(), [](char c) { return (c & 0x80) != 0; })) {
+    return true;
+  }
+  return names_.count(Key(name)) != 0;
+}
+
+void ListedNames::Add(const std::string& name) {
+  names_.insert(Key(name));
+}
+
+void ListedNames::Remove(const std::string& name) {
+  names_.erase(Key(name));
 }
 
 bool SameFileBytes(const std::string& a, const std::string& b) {

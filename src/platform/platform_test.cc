@@ -101,6 +101,28 @@ TEST(Utf8Test, WellFormedTextStaysOtherBytesAreWindows1252) {
   }
 }
 
+// A listing answers "not there" only for what it lacks, and follows what it is told; one
+// that could not be read, or was never read, answers "may be there" for every name.
+TEST(ListedNamesTest, TellsWhatIsNotThereAndFollowsChanges) {
+  TempDir t;
+  WriteFile(t.Sub("A.my"), "");
+  platform::ListedNames never_read;
+  EXPECT_TRUE(never_read.MayHold("B.my"));
+  platform::ListedNames missing;
+  missing.Read(t.Sub("missing"));
+  EXPECT_TRUE(missing.MayHold("B.my"));
+
+  platform::ListedNames names;
+  names.Read(t.path());
+  EXPECT_TRUE(names.MayHold("A.my"));
+  EXPECT_FALSE(names.MayHold("B.my"));
+  EXPECT_EQ(names.MayHold("a.my"), platform::kFileNamesIgnoreCase);
+  names.Add("B.my");
+  EXPECT_TRUE(names.MayHold("B.my"));
+  names.Remove("A.my");
+  EXPECT_FALSE(names.MayHold("A.my"));
+}
+
 TEST(ListDirectoryTest, SortedByBytesWithPatterns) {
   TempDir t;
   for (const char* n : {"b.DEFS", "B.DEFS", "a.defs", "_x", "z.DEFS"}) WriteFile(t.Sub(n), "");

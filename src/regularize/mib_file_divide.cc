@@ -121,7 +121,7 @@ int CMibFileDivide::WritePiece(FILE* source, std::int64_t start, std::int64_t po
   // Written under a scratch name and moved into place: an existing target may be a link
   // to the very file being divided, which truncating would destroy.
   const std::string scratch = ScratchFileName(target);
-  platform::RemoveFile(scratch);
+  if (OutputMayHold(scratch)) platform::RemoveFile(scratch);
   FILE* out = std::fopen(scratch.c_str(), "wb");
   if (!out) {
     ReportOpenFailure(target, errno, KVQO_HERE);
@@ -159,7 +159,11 @@ int CMibFileDivide::WritePiece(FILE* source, std::int64_t start, std::int64_t po
   if (err == 0) std::fwrite("\r\n", 1, 2, out);
   if (err == 0 && (std::fflush(out) != 0 || std::ferror(out))) err = ErrnoOr(EIO);
   if (std::fclose(out) != 0 && err == 0) err = ErrnoOr(EIO);
-  if (err == 0) err = MoveIntoPlace(scratch, target);
+  if (err == 0) {
+    err = OutputMayHold(target) ? MoveIntoPlace(scratch, target)
+                                : platform::RenameFile(scratch, target);
+  }
+  if (err == 0) NoteWritten(target);
   if (err != 0) {
     platform::RemoveFile(scratch);
     ReportCopyFailure(m_strMibFile, target, err, KVQO_HERE);

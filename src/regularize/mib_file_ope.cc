@@ -57,14 +57,24 @@ int CMibFileOpe::CopyInto(const std::string& file_name) {
   return 1;
 }
 
+bool CMibFileOpe::OutputMayHold(const std::string& target) const {
+  return m_pOutputNames == nullptr || m_pOutputNames->MayHold(platform::FileNamePart(target));
+}
+
+void CMibFileOpe::NoteWritten(const std::string& target) {
+  if (m_pOutputNames != nullptr) m_pOutputNames->Add(platform::FileNamePart(target));
+}
+
 int CMibFileOpe::ReplaceByCopy(const std::string& from, const std::string& target) {
   // Compared before copying: a rerun over unchanged inputs writes nothing.
-  if (HoldsSameBytes(target, from)) return 0;
+  if (OutputMayHold(target) && HoldsSameBytes(target, from)) return 0;
   const std::string scratch = ScratchFileName(target);
-  platform::RemoveFile(scratch);  // a leftover, or a link we must not write through
+  // A leftover, or a link we must not write through.
+  if (OutputMayHold(scratch)) platform::RemoveFile(scratch);
   int err = platform::CopyFileReplacing(from, scratch);
   if (err == 0) err = platform::RenameFile(scratch, target);
   if (err != 0) platform::RemoveFile(scratch);
+  if (err == 0) NoteWritten(target);
   return err;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 class CMibFileOpe {
  public:
   // The source file's full path and the directory that receives the result.
@@ -33,12 +35,19 @@ class CMibFileOpe {
 
   // The target already holds the source's bytes (an earlier run's result): nothing to copy.
   bool m_bInPlace = false;
+  // When given, what the output directory holds, told of each file written there: a file
+  // it lacks needs no lookup before it is written.
+  platform::ListedNames* m_pOutputNames = nullptr;
 
  protected:
   // Copies `from` over `target` by way of a scratch file beside the target, so that the
   // old target is replaced, never written into: it may be a link to the source itself or
   // to another file the user keeps. Returns 0 or an error number.
-  static int ReplaceByCopy(const std::string& from, const std::string& target);
+  int ReplaceByCopy(const std::string& from, const std::string& target);
+  // Whether the output directory may hold `target`'s file name.
+  bool OutputMayHold(const std::string& target) const;
+  // Tells the listing of the output directory of a file written there.
+  void NoteWritten(const std::string& target);
   // Copies the source into the output directory as `file_name`, replacing a file there.
   // Nonzero on success; RunState 8 on failure.
   int CopyInto(const std::string& file_name);

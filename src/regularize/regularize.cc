@@ -100,6 +100,8 @@ int RegularizesMibFile(RegularizeObserver* observer, const KnownSources* known,
   // The input file that wrote each .my file so far: a later file that writes the same one
   // replaces the module of the earlier file, which is then not compiled.
   std::map<std::string, std::string> writer_of;
+  platform::ListedNames output_names;
+  output_names.Read(output_dir);
   int index = 0;
   for (const platform::DirEntry& entry : entries) {
     if (!is_file(entry)) continue;
@@ -147,6 +149,7 @@ int RegularizesMibFile(RegularizeObserver* observer, const KnownSources* known,
         continue;
     }
     ope->m_bInPlace = in_place;
+    ope->m_pOutputNames = &output_names;
     if (!ope->Execute()) return 0;
     ope->PrintResult();
     if (!ope->WriteLog()) return 0;

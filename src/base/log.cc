@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "base/run_state.h"
 #include "platform/platform.h"
@@ -66,16 +68,23 @@ void ReportOpenFailure(const std::string& path, int err, const char* file, int l
   PrintDiag("fopen File = %s errno = %d FILE = %s LINE = %d", path.c_str(), err, file, line);
 }
 
+// One write of the line and its end: the C library of Windows writes formatted output to an
+// unbuffered stream (standard error) piece by piece, a call of the console each.
+static void PutLine(FILE* stream, std::string text) {
+  text += '\n';
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
 void PrintError(const std::string& text) {
   if (ActiveProgressLine != nullptr) ActiveProgressLine->Clear();
-  std::fprintf(stderr, "%s\n", text.c_str());
+  PutLine(stderr, text);
 }
 
 static void LogTo(FILE* stream, const char* format, va_list args) {
   if (!DebugMode) return;
   std::string text = StrFormatV(format, args);
   if (text.size() > kLogTextMax) text.resize(kLogTextMax);
-  std::fprintf(stream, "%s\n", text.c_str());
+  PutLine(stream, std::move(text));
 }
 
 int LogError(const char* format, ...) {

@@ -160,8 +160,11 @@ double RunReport::Seconds() const {
 
 void RunReport::Draw(const std::string& text) {
   if (!progress_) return;
-  // Carriage return, the text, and "erase to the end of the line" over the last drawing.
-  std::fprintf(stderr, "\r%s\033[K", platform::CutUtf8(text, 79).c_str());
+  // Carriage return, the text, and "erase to the end of the line" over the last drawing,
+  // in one write: the C library of Windows writes formatted output to its unbuffered
+  // standard error one character at a time, a call of the console each.
+  const std::string line = "\r" + platform::CutUtf8(text, 79) + "\033[K";
+  std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
   drawn_ = true;
 }

@@ -68,11 +68,10 @@ void ReportOpenFailure(const std::string& path, int err, const char* file, int l
   PrintDiag("fopen File = %s errno = %d FILE = %s LINE = %d", path.c_str(), err, file, line);
 }
 
-// One write of the line and its end: the C library of Windows writes formatted output to an
-// unbuffered stream (standard error) piece by piece, a call of the console each.
+// The line and its end in one write (see platform::WriteText).
 static void PutLine(FILE* stream, std::string text) {
   text += '\n';
-  std::fwrite(text.data(), 1, text.size(), stream);
+  platform::WriteText(stream, text);
 }
 
 void PrintError(const std::string& text) {

@@ -161,18 +161,14 @@ double RunReport::Seconds() const {
 void RunReport::Draw(const std::string& text) {
   if (!progress_) return;
   // Carriage return, the text, and "erase to the end of the line" over the last drawing,
-  // in one write: the C library of Windows writes formatted output to its unbuffered
-  // standard error one character at a time, a call of the console each.
-  const std::string line = "\r" + platform::CutUtf8(text, 79) + "\033[K";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
+  // in one write (each character a call of the console otherwise, on Windows).
+  platform::WriteText(stderr, "\r" + platform::CutUtf8(text, 79) + "\033[K");
   drawn_ = true;
 }
 
 void RunReport::Clear() {
   if (!drawn_) return;
-  std::fputs("\r\033[K", stderr);
-  std::fflush(stderr);
+  platform::WriteText(stderr, "\r\033[K");
   drawn_ = false;
 }
 

@@ -194,6 +194,11 @@ struct FileIdentity {
 // Returns 0 or the error number (symbolic links followed).
 int StatIdentity(const std::string& path, FileIdentity* out);
 
+// Writes `text` to `stream` (left flushed) in as few calls of the system as it can: the C
+// library of Windows writes an unbuffered stream, as standard error is, one character at
+// a time. Returns 0 or an error number.
+int WriteText(std::FILE* stream, const std::string& text);
+
 // The next byte of a stream, as getc gives it, without taking the stream's lock where the
 // C runtime has a call for that: the tool reads each stream from one thread only.
 inline int ReadStreamByte(std::FILE* fp) {

@@ -263,6 +263,13 @@ int RenameFile(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+int WriteText(std::FILE* stream, const std::string& text) {
+  errno = 0;
+  const bool ok = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+  if (std::fflush(stream) != 0 || !ok) return errno != 0 ? errno : EIO;
+  return 0;
+}
+
 int StatFile(const std::string& path, FileStat* out) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return errno;

@@ -200,6 +200,19 @@ int RenameFile(const std::string& from, const std::string& to) {
                                                                             : LastErrorOr(EACCES);
 }
 
+int WriteText(std::FILE* stream, const std::string& text) {
+  // Through the stream's descriptor, after what the stream holds.
+  if (std::fflush(stream) != 0) return EIO;
+  const int fd = ::_fileno(stream);
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const int n = ::_write(fd, text.data() + done, static_cast<unsigned>(text.size() - done));
+    if (n <= 0) return errno != 0 ? errno : EIO;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
 int StatFile(const std::string& path, FileStat* out) {
   struct _stat64 st;
   if (::_stat64(path.c_str(), &st) != 0) return errno;

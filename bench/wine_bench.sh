@@ -50,7 +50,11 @@ echo "noserver / workers: $(echo "scale=2; $noserver / $workers" | bc)"
 
 same=yes
 for f in mib.log mib.err; do
-  cmp -s "$scratch/out-workers/$f" "$scratch/out-noserver/$f" || { same=no; echo "differs: $f"; }
+  if ! cmp -s "$scratch/out-noserver/$f" "$scratch/out-workers/$f"; then
+    same=no
+    echo "differs: $f (the last round's, -noserver first)"
+    diff "$scratch/out-noserver/$f" "$scratch/out-workers/$f" | head -n 40 || true
+  fi
 done
 for dir in out work; do
   while read -r name; do

@@ -211,7 +211,6 @@ std::string ModuleByCase(const std::string& name, const std::string& path) {
   return found.size() == 1 ? *found.begin() : "";
 }
 
-// Whether libsmi holds a module named `name`, without loading it.
 // Adds the files a load parsed to the session's records, with what the writer reads of
 // their modules.
 void AddToSession(Session* session, std::vector<std::shared_ptr<FileParse>> files) {
@@ -229,6 +228,7 @@ void AddToSession(Session* session, std::vector<std::shared_ptr<FileParse>> file
   }
 }
 
+// Whether libsmi holds a module named `name`, without loading it.
 bool IsLoaded(const std::string& name) {
   for (SmiModule* m = smiGetFirstModule(); m; m = smiGetNextModule(m)) {
     if (m->name && name == m->name) return true;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "base/log.h"
@@ -66,19 +67,11 @@ int StatDefs(const std::string& path, platform::FileStat* out) {
   auto it = st.stats.find(key);
   if (it == st.stats.end()) {
     platform::FileStat file;
-    KeptStat kept;
-    kept.error = platform::StatFile(path, &file);
-    kept.mtime = file.mtime;
-    kept.size = file.size;
-    kept.is_dir = file.is_dir;
-    it = st.stats.emplace(key, kept).first;
+    const int error = platform::StatFile(path, &file);
+    it = st.stats.emplace(key, std::make_pair(error, file)).first;
   }
-  if (it->second.error != 0) return it->second.error;
-  out->mtime = it->second.mtime;
-  out->size = it->second.size;
-  out->is_dir = it->second.is_dir;
-  out->is_special = false;
-  return 0;
+  if (it->second.first == 0) *out = it->second.second;
+  return it->second.first;
 }
 
 const DefsDirListing& GetListing(const std::string& dir) {

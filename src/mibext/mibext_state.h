@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "mibext/mib_tree.h"
+#include "platform/platform.h"
 
 // One .DEFS file already loaded in this conversion.
 struct LoadedDefsEntry {
@@ -55,13 +56,6 @@ struct TransparentStringHash {
   std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
-struct KeptStat {
-  int error = 0;
-  std::uint32_t mtime = 0;
-  std::uint64_t size = 0;
-  bool is_dir = false;
-};
-
 struct MibExConversionState {
   SnmpTypeEntry* type_head = nullptr;
   // name -> the first registry entry from the head with that name
@@ -85,7 +79,7 @@ struct MibExConversionState {
   // While conversions are kept, what the stat of each included file gave, by its path (in
   // folded case where names ignore case): the other directories do not change during a
   // run, and a change in the kept one drops the entry of its file.
-  std::unordered_map<std::string, KeptStat> stats;
+  std::unordered_map<std::string, std::pair<int, platform::FileStat>> stats;  // error, stat
 };
 
 MibExConversionState& MibExState();

@@ -203,7 +203,7 @@ int WriteText(std::FILE* stream, const std::string& text);
 // C runtime has a call for that: the tool reads each stream from one thread only.
 inline int ReadStreamByte(std::FILE* fp) {
 #ifdef _WIN32
-  return std::getc(fp);
+  return _getc_nolock(fp);
 #else
   return getc_unlocked(fp);
 #endif

@@ -19,6 +19,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <windows.h>
+// After <windows.h>, whose types it uses.
+#include <winternl.h>
 
 namespace platform {
 
@@ -103,24 +105,73 @@ bool IsDirectory(const std::string& path) {
 
 namespace {
 
-// What the system holds of a file or directory (volume, file index, size, times); false when
-// it cannot be opened.
-bool HandleInformation(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
-  HANDLE h = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+// A file's (or directory's) size, last write time, index on its volume and link count.
+// The volume is left out: asking for it goes through the system's mount manager, which
+// under Wine is a round trip to another process, for each file.
+struct HandleFacts {
+  std::uint64_t size = 0;
+  std::uint64_t write_ticks = 0;  // 100-nanosecond steps since 1601
+  std::uint64_t index = 0;
+  DWORD links = 0;
+};
+
+bool ReadFacts(HANDLE h, HandleFacts* facts) {
+  FILE_BASIC_INFO basic;
+  FILE_STANDARD_INFO standard;
+  IO_STATUS_BLOCK io;
+  struct {
+    LARGE_INTEGER IndexNumber;
+  } internal;
+  if (!::GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof(basic)) ||
+      !::GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof(standard))) {
+    return false;
+  }
+  const NTSTATUS status =
+      ::NtQueryInformationFile(h, &io, &internal, sizeof(internal), FileInternalInformation);
+  if (status < 0) {
+    ::SetLastError(::RtlNtStatusToDosError(status));
+    return false;
+  }
+  facts->size = static_cast<std::uint64_t>(standard.EndOfFile.QuadPart);
+  facts->write_ticks = static_cast<std::uint64_t>(basic.LastWriteTime.QuadPart);
+  facts->index = static_cast<std::uint64_t>(internal.IndexNumber.QuadPart);
+  facts->links = standard.NumberOfLinks;
+  return true;
+}
+
+HANDLE OpenForFacts(const std::string& path) {
+  return ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+bool HandleFactsOf(const std::string& path, HandleFacts* facts) {
+  HANDLE h = OpenForFacts(path);
   if (h == INVALID_HANDLE_VALUE) return false;
-  const BOOL ok = ::GetFileInformationByHandle(h, info);
+  const bool ok = ReadFacts(h, facts);
+  const DWORD e = ::GetLastError();
   ::CloseHandle(h);
-  return ok != 0;
+  ::SetLastError(e);
+  return ok;
 }
 
 }  // namespace
 
 bool IsSameFile(const std::string& a, const std::string& b) {
-  BY_HANDLE_FILE_INFORMATION ia, ib;
-  return HandleInformation(a, &ia) && HandleInformation(b, &ib) &&
-         ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
-         ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+  HANDLE ha = OpenForFacts(a);
+  if (ha == INVALID_HANDLE_VALUE) return false;
+  HANDLE hb = OpenForFacts(b);
+  bool same = false;
+  HandleFacts fa, fb;
+  if (hb != INVALID_HANDLE_VALUE && ReadFacts(ha, &fa) && ReadFacts(hb, &fb) &&
+      fa.index == fb.index) {
+    // Only two files with one index need their volumes told apart.
+    BY_HANDLE_FILE_INFORMATION ia, ib;
+    same = ::GetFileInformationByHandle(ha, &ia) && ::GetFileInformationByHandle(hb, &ib) &&
+           ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber;
+  }
+  if (hb != INVALID_HANDLE_VALUE) ::CloseHandle(hb);
+  ::CloseHandle(ha);
+  return same;
 }
 
 bool IsOwnFile(const std::string& path) {
@@ -129,8 +180,8 @@ bool IsOwnFile(const std::string& path) {
       (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
     return false;
   }
-  BY_HANDLE_FILE_INFORMATION info;
-  return HandleInformation(path, &info) && info.nNumberOfLinks == 1;
+  HandleFacts facts;
+  return HandleFactsOf(path, &facts) && facts.links == 1;
 }
 
 int ProbeWritable(const std::string& dir) {
@@ -224,18 +275,14 @@ int StatFile(const std::string& path, FileStat* out) {
 }
 
 int StatIdentity(const std::string& path, FileIdentity* out) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!HandleInformation(path, &info)) {
+  HandleFacts facts;
+  if (!HandleFactsOf(path, &facts)) {
     const DWORD e = ::GetLastError();
     return e == ERROR_PATH_NOT_FOUND ? kErrFileNotFound : static_cast<int>(e != 0 ? e : EIO);
   }
-  out->size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  // 100-nanosecond steps since 1601.
-  const std::uint64_t ticks =
-      (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
-      info.ftLastWriteTime.dwLowDateTime;
-  out->mtime_ns = static_cast<std::int64_t>(ticks) * 100;
-  out->inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  out->size = facts.size;
+  out->mtime_ns = static_cast<std::int64_t>(facts.write_ticks) * 100;
+  out->inode = facts.index;
   return 0;
 }
 

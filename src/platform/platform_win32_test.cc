@@ -156,6 +156,21 @@ TEST(FileOpsTest, SameBytesAndOwnFiles) {
   // A second name for the file (a hard link) makes it shared.
   std::filesystem::create_hard_link(t.Sub("b"), t.Sub("link"));
   EXPECT_FALSE(platform::IsOwnFile(t.Sub("b")));
+
+  // Two names of one file are one file, whatever their case; two files with the same bytes
+  // are two.
+  EXPECT_TRUE(platform::IsSameFile(t.Sub("b"), t.Sub("LINK")));
+  EXPECT_FALSE(platform::IsSameFile(t.Sub("a"), t.Sub("b")));
+  EXPECT_FALSE(platform::IsSameFile(t.Sub("a"), t.Sub("missing")));
+  EXPECT_FALSE(platform::IsSameFile(t.Sub("missing"), t.Sub("a")));
+  platform::FileIdentity a, b, link;
+  ASSERT_EQ(platform::StatIdentity(t.Sub("a"), &a), 0);
+  ASSERT_EQ(platform::StatIdentity(t.Sub("b"), &b), 0);
+  ASSERT_EQ(platform::StatIdentity(t.Sub("link"), &link), 0);
+  EXPECT_EQ(a.size, 7u);
+  EXPECT_EQ(b.inode, link.inode);
+  EXPECT_NE(a.inode, b.inode);
+  EXPECT_NE(platform::StatIdentity(t.Sub("missing"), &a), 0);
 }
 
 TEST(ProcessTest, ExitCodeAndStartFailure) {

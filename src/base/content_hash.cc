@@ -53,16 +53,21 @@ int HashFile(const std::string& path, ContentHash* out) {
   errno = 0;
   std::FILE* fp = std::fopen(path.c_str(), "rb");
   if (fp == nullptr) return errno != 0 ? errno : EIO;
+  const int e = HashStream(fp, out);
+  std::fclose(fp);
+  return e;
+}
+
+int HashStream(std::FILE* fp, ContentHash* out, std::string* bytes) {
   XXH3_state_t state;
   XXH3_128bits_reset(&state);
   std::vector<char> buffer(1 << 16);
   std::size_t n;
   while ((n = std::fread(buffer.data(), 1, buffer.size(), fp)) > 0) {
     XXH3_128bits_update(&state, buffer.data(), n);
+    if (bytes != nullptr) bytes->append(buffer.data(), n);
   }
-  const bool failed = std::ferror(fp) != 0;
-  std::fclose(fp);
-  if (failed) return EIO;
+  if (std::ferror(fp) != 0) return EIO;
   const XXH128_hash_t h = XXH3_128bits_digest(&state);
   *out = {h.low64, h.high64};
   return 0;

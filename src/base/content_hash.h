@@ -4,6 +4,7 @@
 #define KVQO_BASE_CONTENT_HASH_H_
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,9 @@ ContentHash HashBytes(std::string_view bytes);
 // The hash of the file's bytes. 0, or the error number (kErrFileNotFound for a missing
 // file).
 int HashFile(const std::string& path, ContentHash* out);
+// The hash of what is left to read of `fp`; the bytes are appended to *bytes when given.
+// 0, or EIO.
+int HashStream(std::FILE* fp, ContentHash* out, std::string* bytes = nullptr);
 
 // Builds one hash from many fields; each field is framed by its length, so that no two
 // sequences of fields give the same bytes.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "base/log.h"
 #include "base/run_state.h"
@@ -387,10 +388,12 @@ void CompileQueue::FinishFirst() {
       record.defs = last_->record.Look(ResultPath(context_, slot.name, "DEFS"), FileRecord());
       record.mib = last_->record.Look(ResultPath(context_, slot.name, "MIB"), FileRecord());
       record.result = slot.compile.result;
-      std::string text;
-      record.supports.clear();
-      if (platform::ReadWholeFile(SourcePath(slot.name), &text) == 0) {
-        record.supports = SupportedModules(text);
+      // Otherwise the source is as the record has it, and so is what it supports, which
+      // ReasonToCompile took.
+      if (auto read = supports_.find(slot.name); read != supports_.end()) {
+        record.supports = read->second;
+      } else if (!record.source.present) {
+        record.supports.clear();
       }
       record.key = Key(slot.name, record.source, record.supports);
     }
@@ -473,8 +476,11 @@ int CompileQueue::Run(const CompileOrderArray& array, const WorkingMap& map) {
       by_folded_name_.emplace(platform::AsciiUpper(name), name);
       level_of_.emplace(name, level_index);
       const ModuleRecord* old = last_->record.Find(name);
+      std::optional<std::string> text;
       sources_[name] =
-          last_->record.Look(SourcePath(name), old != nullptr ? old->source : FileRecord());
+          last_->record.Look(SourcePath(name), old != nullptr ? old->source : FileRecord(), &text);
+      // A source not read now is the one the record holds, and so are the modules it names.
+      if (text.has_value()) supports_[name] = SupportedModules(*text);
     }
   }
   // Only a module that another one imports is worth the server's keeping it loaded.

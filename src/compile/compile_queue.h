@@ -91,8 +91,10 @@ class CompileQueue {
   const LastRun* last_;  // the one given, or own_last_ once Run has read it
   const std::set<std::string>* copied_;
   LastRun own_last_;
-  std::map<std::string, ModuleRecord> next_;           // the record this run writes
-  std::map<std::string, FileRecord> sources_;          // the .my file of each module seen
+  std::map<std::string, ModuleRecord> next_;   // the record this run writes
+  std::map<std::string, FileRecord> sources_;  // the .my file of each module seen
+  // What the sources read in this run support (the others' is in the last run's record).
+  std::map<std::string, std::vector<std::string>> supports_;
   std::map<std::string, std::string> by_folded_name_;  // upper-cased name -> module
   std::map<std::string, int> level_of_;                // module -> its compile level
   std::map<std::string, std::string> result_owner_;    // result file name -> module

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -127,17 +128,31 @@ const ModuleRecord* RunRecord::Find(const std::string& name) const {
   return it == modules_.end() ? nullptr : &it->second;
 }
 
-FileRecord RunRecord::Look(const std::string& path, const FileRecord& known) const {
+FileRecord RunRecord::Look(const std::string& path, const FileRecord& known,
+                           std::optional<std::string>* bytes) const {
+  // One open for both the stat data and the bytes: where each call of the file system is a
+  // round trip to a server (Wine), that halves the cost of a file written in this run.
   FileRecord now;
-  if (platform::StatIdentity(path, &now.identity) != 0) return now;
+  errno = 0;
+  std::FILE* fp = std::fopen(path.c_str(), "rb");
+  if (fp == nullptr) return now;
+  if (platform::StatIdentity(fp, &now.identity) != 0) {
+    std::fclose(fp);
+    return FileRecord();
+  }
   if (known.present && now.identity == known.identity &&
       known.identity.mtime_ns + kRacyNs < written_ns_) {
+    std::fclose(fp);
     now.present = true;
     now.hash = known.hash;
     return now;
   }
   // A file that cannot be read counts as absent: what depends on it is done again.
-  if (HashFile(path, &now.hash) != 0) return FileRecord();
+  std::string read;
+  const int e = HashStream(fp, &now.hash, bytes != nullptr ? &read : nullptr);
+  std::fclose(fp);
+  if (e != 0) return FileRecord();
+  if (bytes != nullptr) *bytes = std::move(read);
   now.present = true;
   return now;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,10 @@ class RunRecord : public KnownSources {
   const ModuleRecord* Find(const std::string& name) const;
   // The file at `path` now. Its bytes are hashed only when its stat data differ from
   // `known`'s, or when `known` was taken so shortly before the record was written that a
-  // later change within the same clock tick would not show in them.
-  FileRecord Look(const std::string& path, const FileRecord& known) const;
+  // later change within the same clock tick would not show in them; *bytes then holds
+  // them, when given (it is left as it is otherwise).
+  FileRecord Look(const std::string& path, const FileRecord& known,
+                  std::optional<std::string>* bytes = nullptr) const;
 
   std::string ModuleHeldBy(const std::string& path, const std::string& output_dir) const override;
 

@@ -443,6 +443,23 @@ TEST(RerunTest, ACapabilityOfALaterModuleIsKeptOrCompiledByWhatThatModuleLoads) 
   std::sort(compiled.begin(), compiled.end());
   EXPECT_EQ(compiled, (std::vector<std::string>{"BASE-MIB", "CAP-MIB", "MID-MIB", "TOP-MIB"}))
       << third.out;
+
+  // The capability no longer supports TOP-MIB: what it supports now is what its new text
+  // says, so the next change below TOP-MIB does not reach it.
+  std::string cap = ReadFile(in + "/cap.txt");
+  cap.erase(cap.find(" SUPPORTS TOP-MIB"),
+            std::string(" SUPPORTS TOP-MIB\n INCLUDES { top }\n").size());
+  WriteFile(in + "/cap.txt", cap);
+  RunResult fourth = Tool({in, "-o", out, "-w", work, "-d"});
+  ASSERT_EQ(fourth.exit_code, 0) << fourth.err;
+  EXPECT_EQ(CompiledModules(fourth.out), std::vector<std::string>{"CAP-MIB"}) << fourth.out;
+  base.replace(base.find("4243"), 4, "4244");
+  WriteFile(in + "/base.txt", base);
+  RunResult fifth = Tool({in, "-o", out, "-w", work, "-d"});
+  ASSERT_EQ(fifth.exit_code, 0) << fifth.err;
+  compiled = CompiledModules(fifth.out);
+  std::sort(compiled.begin(), compiled.end());
+  EXPECT_EQ(compiled, (std::vector<std::string>{"BASE-MIB", "MID-MIB", "TOP-MIB"})) << fifth.out;
 }
 
 // Edits of a copy of the merged corpus, the kinds a user makes between two runs, chosen at

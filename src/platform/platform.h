@@ -193,6 +193,8 @@ struct FileIdentity {
 };
 // Returns 0 or the error number (symbolic links followed).
 int StatIdentity(const std::string& path, FileIdentity* out);
+// The same of the file an open stream reads.
+int StatIdentity(std::FILE* fp, FileIdentity* out);
 
 // Writes `text` to `stream` (left flushed) in as few calls of the system as it can: the C
 // library of Windows writes an unbuffered stream, as standard error is, one character at

@@ -280,12 +280,27 @@ int StatFile(const std::string& path, FileStat* out) {
   return 0;
 }
 
-int StatIdentity(const std::string& path, FileIdentity* out) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return errno;
+namespace {
+
+void TakeIdentity(const struct stat& st, FileIdentity* out) {
   out->size = static_cast<std::uint64_t>(st.st_size);
   out->mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   out->inode = static_cast<std::uint64_t>(st.st_ino);
+}
+
+}  // namespace
+
+int StatIdentity(const std::string& path, FileIdentity* out) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return errno;
+  TakeIdentity(st, out);
+  return 0;
+}
+
+int StatIdentity(std::FILE* fp, FileIdentity* out) {
+  struct stat st;
+  if (::fstat(::fileno(fp), &st) != 0) return errno;
+  TakeIdentity(st, out);
   return 0;
 }
 

@@ -274,15 +274,32 @@ int StatFile(const std::string& path, FileStat* out) {
   return 0;
 }
 
+namespace {
+
+void TakeIdentity(const HandleFacts& facts, FileIdentity* out) {
+  out->size = facts.size;
+  out->mtime_ns = static_cast<std::int64_t>(facts.write_ticks) * 100;
+  out->inode = facts.index;
+}
+
+}  // namespace
+
 int StatIdentity(const std::string& path, FileIdentity* out) {
   HandleFacts facts;
   if (!HandleFactsOf(path, &facts)) {
     const DWORD e = ::GetLastError();
     return e == ERROR_PATH_NOT_FOUND ? kErrFileNotFound : static_cast<int>(e != 0 ? e : EIO);
   }
-  out->size = facts.size;
-  out->mtime_ns = static_cast<std::int64_t>(facts.write_ticks) * 100;
-  out->inode = facts.index;
+  TakeIdentity(facts, out);
+  return 0;
+}
+
+int StatIdentity(std::FILE* fp, FileIdentity* out) {
+  HANDLE h = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(fp)));
+  HandleFacts facts;
+  if (h == INVALID_HANDLE_VALUE) return EBADF;
+  if (!ReadFacts(h, &facts)) return LastErrorOr(EIO);
+  TakeIdentity(facts, out);
   return 0;
 }
 

@@ -195,7 +195,10 @@ int AcquireFileLock(const std::string& path, bool wait, FileLock* lock) {
   return 0;
 }
 
-int CopyFileReplacing(const std::string& from, const std::string& to) {
+namespace {
+
+// Copies onto `to`, replacing what it holds, or only where nothing is (`replace` false).
+int CopyFileOnto(const std::string& from, const std::string& to, bool replace) {
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return errno;
   struct stat src;
@@ -209,11 +212,12 @@ int CopyFileReplacing(const std::string& from, const std::string& to) {
     return EISDIR;
   }
   struct stat dst;
-  if (::stat(to.c_str(), &dst) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
+  if (replace && ::stat(to.c_str(), &dst) == 0 && dst.st_dev == src.st_dev &&
+      dst.st_ino == src.st_ino) {
     ::close(in);
     return EINVAL;  // truncating the target would destroy the source
   }
-  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | (replace ? O_TRUNC : O_EXCL) | O_CLOEXEC, 0666);
   if (out < 0) {
     int e = errno;
     ::close(in);
@@ -249,6 +253,16 @@ int CopyFileReplacing(const std::string& from, const std::string& to) {
     ::utimensat(AT_FDCWD, to.c_str(), times, 0);
   }
   return result;
+}
+
+}  // namespace
+
+int CopyFileReplacing(const std::string& from, const std::string& to) {
+  return CopyFileOnto(from, to, true);
+}
+
+int CopyFileToNew(const std::string& from, const std::string& to) {
+  return CopyFileOnto(from, to, false);
 }
 
 int RemoveFile(const std::string& path) {

@@ -181,6 +181,18 @@ TEST(FileOpsTest, AccessMkdirCopyRenameStat) {
   EXPECT_EQ(ReadFile(t.Sub("src")), bytes);
   EXPECT_EQ(platform::CopyFileReplacing(t.Sub("missing"), t.Sub("dst")), ENOENT);
   EXPECT_EQ(platform::CopyFileReplacing(t.Sub("src"), t.Sub("nodir/dst")), ENOENT);
+  // Onto a new name only: whatever holds the name, a file, the source or a link, is left.
+  ASSERT_EQ(platform::CopyFileToNew(t.Sub("src"), t.Sub("new")), 0);
+  EXPECT_EQ(ReadFile(t.Sub("new")), bytes);
+  ASSERT_EQ(platform::StatFile(t.Sub("new"), &st), 0);
+  EXPECT_EQ(st.mtime, 1000000000u);
+  WriteFile(t.Sub("dst"), "old");
+  ASSERT_EQ(symlink("dst", t.Sub("link").c_str()), 0);
+  for (const char* held : {"dst", "src", "link"}) {
+    EXPECT_EQ(platform::CopyFileToNew(t.Sub("src"), t.Sub(held)), platform::kErrFileExists) << held;
+  }
+  EXPECT_EQ(ReadFile(t.Sub("dst")), "old");
+  EXPECT_EQ(ReadFile(t.Sub("src")), bytes);
 
   EXPECT_EQ(platform::RenameFile(t.Sub("dst"), t.Sub("moved")), 0);
   EXPECT_EQ(platform::RemoveFile(t.Sub("moved")), 0);

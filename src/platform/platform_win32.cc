@@ -238,6 +238,10 @@ int CopyFileReplacing(const std::string& from, const std::string& to) {
   return ::CopyFileA(from.c_str(), to.c_str(), FALSE) ? 0 : LastErrorOr(EACCES);
 }
 
+int CopyFileToNew(const std::string& from, const std::string& to) {
+  return ::CopyFileA(from.c_str(), to.c_str(), TRUE) ? 0 : LastErrorOr(EACCES);
+}
+
 int RemoveFile(const std::string& path) {
   return ::_unlink(path.c_str()) == 0 ? 0 : errno;
 }

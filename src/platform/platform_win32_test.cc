@@ -115,6 +115,14 @@ TEST(FileOpsTest, CopyRenameStatAndLargeOffsets) {
   EXPECT_EQ(platform::CopyFileReplacing(t.Sub("src"), t.Sub("src")), EINVAL);
   EXPECT_EQ(ReadFile(t.Sub("src")), "a\r\nb\n");
   EXPECT_EQ(platform::CopyFileReplacing(t.Sub("missing"), t.Sub("dst")), 2);
+  // Onto a new name only: a file that holds the name is left as it is.
+  ASSERT_EQ(platform::CopyFileToNew(t.Sub("src"), t.Sub("new")), 0);
+  EXPECT_EQ(ReadFile(t.Sub("new")), "a\r\nb\n");
+  WriteFile(t.Sub("held"), "old");
+  EXPECT_EQ(platform::CopyFileToNew(t.Sub("src"), t.Sub("HELD")), platform::kErrFileExists);
+  EXPECT_EQ(platform::CopyFileToNew(t.Sub("src"), t.Sub("src")), platform::kErrFileExists);
+  EXPECT_EQ(ReadFile(t.Sub("held")), "old");
+  ASSERT_EQ(platform::RemoveFile(t.Sub("new")), 0);
 
   // A rename replaces an existing target.
   WriteFile(t.Sub("new"), "new");

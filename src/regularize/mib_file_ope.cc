@@ -21,21 +21,32 @@ int CMibFileOpe::Execute() {
 
 void CMibFileOpe::PrintResult() {}
 
-int CMibFileOpe::AppendToLog(const std::string& record) {
+RegularizeLog::~RegularizeLog() {
+  if (fp_ != nullptr) std::fclose(fp_);  // every record was flushed and checked
+}
+
+int RegularizeLog::Append(const std::string& record) {
   const std::string log_file = theMibChktbl.GetLogFile();
-  FILE* fp = std::fopen(log_file.c_str(), "a");
-  if (!fp) {
-    ReportOpenFailure(log_file, errno, KVQO_HERE);
-    return 0;
+  if (fp_ == nullptr) {
+    fp_ = std::fopen(log_file.c_str(), "a");
+    if (fp_ == nullptr) {
+      ReportOpenFailure(log_file, errno, KVQO_HERE);
+      return 0;
+    }
   }
-  std::fputs(record.c_str(), fp);
   errno = 0;
-  const bool failed = std::ferror(fp) != 0;
-  if (std::fclose(fp) != 0 || failed) {
+  std::fputs(record.c_str(), fp_);
+  if (std::fflush(fp_) != 0 || std::ferror(fp_) != 0) {
     ReportOpenFailure(log_file, ErrnoOr(EIO), KVQO_HERE);
     return 0;
   }
   return 1;
+}
+
+int CMibFileOpe::AppendToLog(const std::string& record) {
+  if (m_pLog != nullptr) return m_pLog->Append(record);
+  RegularizeLog once;
+  return once.Append(record);
 }
 
 int CMibFileOpe::WriteLog() {
@@ -69,9 +80,14 @@ int CMibFileOpe::ReplaceByCopy(const std::string& from, const std::string& targe
   // Compared before copying: a rerun over unchanged inputs writes nothing.
   if (OutputMayHold(target) && HoldsSameBytes(target, from)) return 0;
   const std::string scratch = ScratchFileName(target);
-  // A leftover, or a link we must not write through.
-  if (OutputMayHold(scratch)) platform::RemoveFile(scratch);
-  int err = platform::CopyFileReplacing(from, scratch);
+  // Where the listing has no scratch file the copy needs no look for one first; one that
+  // came since is a leftover, or a link we must not write through, as below.
+  int err =
+      OutputMayHold(scratch) ? platform::kErrFileExists : platform::CopyFileToNew(from, scratch);
+  if (err == platform::kErrFileExists) {
+    platform::RemoveFile(scratch);
+    err = platform::CopyFileReplacing(from, scratch);
+  }
   if (err == 0) err = platform::RenameFile(scratch, target);
   if (err != 0) platform::RemoveFile(scratch);
   if (err == 0) NoteWritten(target);

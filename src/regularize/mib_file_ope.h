@@ -4,10 +4,26 @@
 #ifndef KVQO_REGULARIZE_MIB_FILE_OPE_H_
 #define KVQO_REGULARIZE_MIB_FILE_OPE_H_
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+
+// mib.log for the records of the pass: opened for appending at the first one and kept open,
+// each record flushed as it is written.
+class RegularizeLog {
+ public:
+  RegularizeLog() = default;
+  ~RegularizeLog();
+  RegularizeLog(const RegularizeLog&) = delete;
+  RegularizeLog& operator=(const RegularizeLog&) = delete;
+  // Nonzero on success; RunState 3 when the file cannot be opened or written.
+  int Append(const std::string& record);
+
+ private:
+  std::FILE* fp_ = nullptr;
+};
 
 class CMibFileOpe {
  public:
@@ -38,6 +54,8 @@ class CMibFileOpe {
   // When given, what the output directory holds, told of each file written there: a file
   // it lacks needs no lookup before it is written.
   platform::ListedNames* m_pOutputNames = nullptr;
+  // When given, mib.log as the pass keeps it open; otherwise each record opens it.
+  class RegularizeLog* m_pLog = nullptr;
 
  protected:
   // Copies `from` over `target` by way of a scratch file beside the target, so that the
@@ -53,7 +71,7 @@ class CMibFileOpe {
   int CopyInto(const std::string& file_name);
   // Appends `record` to mib.log. Nonzero on success; RunState 3 when the file cannot be
   // opened or written.
-  static int AppendToLog(const std::string& record);
+  int AppendToLog(const std::string& record);
   // RunState 8 for a copy that failed.
   static void ReportCopyFailure(const std::string& from, const std::string& to, int err,
                                 const char* file, int line);

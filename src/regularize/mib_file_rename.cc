@@ -20,14 +20,18 @@ int CMibFileRename::Execute() {
 
 int CMibFileRename::OpenMibFile() {
   PrintDiag("Open Mib File = %s", m_strMibFile.c_str());
-  FILE* fp = std::fopen(m_strMibFile.c_str(), "rb");
-  if (!fp) {
-    ReportOpenFailure(m_strMibFile, errno, KVQO_HERE);
-    return 0;
+  // The whole module is scanned for its name: the caller that has done so already says it,
+  // and has read the file.
+  std::string name = known_module_;
+  if (name.empty()) {
+    FILE* fp = std::fopen(m_strMibFile.c_str(), "rb");
+    if (!fp) {
+      ReportOpenFailure(m_strMibFile, errno, KVQO_HERE);
+      return 0;
+    }
+    name = ReadNextModule(fp);
+    std::fclose(fp);
   }
-  // The whole module is scanned for its name: the caller that has done so already says it.
-  const std::string name = known_module_.empty() ? ReadNextModule(fp) : known_module_;
-  std::fclose(fp);
   m_strNewFileName.clear();
   if (!IsUsableModuleName(name)) {
     PrintUnusableModuleName(m_strMibFile, name);

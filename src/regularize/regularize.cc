@@ -102,6 +102,7 @@ int RegularizesMibFile(RegularizeObserver* observer, const KnownSources* known,
   std::map<std::string, std::string> writer_of;
   platform::ListedNames output_names;
   output_names.Read(output_dir);
+  RegularizeLog log;
   int index = 0;
   for (const platform::DirEntry& entry : entries) {
     if (!is_file(entry)) continue;
@@ -150,6 +151,7 @@ int RegularizesMibFile(RegularizeObserver* observer, const KnownSources* known,
     }
     ope->m_bInPlace = in_place;
     ope->m_pOutputNames = &output_names;
+    ope->m_pLog = &log;
     if (!ope->Execute()) return 0;
     ope->PrintResult();
     if (!ope->WriteLog()) return 0;

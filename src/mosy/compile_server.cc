@@ -151,6 +151,7 @@ int RunCompileWorker(const std::string& program_path) {
   session.keeps_compiled = true;
   std::string input;
   std::vector<std::string> f;
+  std::string directory;  // where the last compile ran: the tool names one for all
   bool serving = true;
   while (serving) {
     while (serving) {
@@ -165,7 +166,9 @@ int RunCompileWorker(const std::string& program_path) {
       // The compile writes its <NAME>.err and <NAME>.log where it runs.
       int code = kExitStartFailure;
       char session_change = '-';
-      if (int e = platform::ChangeDirectory(f[2]); e != 0) {
+      int e = f[2] == directory ? 0 : platform::ChangeDirectory(f[2]);
+      directory = e == 0 ? f[2] : std::string();
+      if (e != 0) {
         std::fprintf(stderr, "mosy: cannot start the compile of %s (errno %d)\n", f[4].c_str(), e);
       } else {
         // The modules loaded so far serve only compiles that search along the same path.

@@ -381,6 +381,26 @@ std::string CommandLine(const std::string& program, const std::vector<std::strin
 
 }  // namespace
 
+namespace {
+
+// CreateProcessA, tried again when the system itself failed the start
+// (ERROR_INTERNAL_ERROR): Wine does now and then under load, when its loader cannot lay out
+// the new process, and the next start succeeds. Any other failure is the program's or its
+// arguments', and stands.
+BOOL CreateProcessTryingAgain(char* command, BOOL inherit, DWORD flags, const std::string& dir,
+                              STARTUPINFOA* startup, PROCESS_INFORMATION* info) {
+  constexpr int kAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    if (::CreateProcessA(nullptr, command, nullptr, nullptr, inherit, flags, nullptr,
+                         dir.empty() ? nullptr : dir.c_str(), startup, info)) {
+      return TRUE;
+    }
+    if (attempt == kAttempts || ::GetLastError() != ERROR_INTERNAL_ERROR) return FALSE;
+  }
+}
+
+}  // namespace
+
 int StartProcess(const std::string& program, const std::vector<std::string>& args,
                  const std::string& dir, Process* process, int* sys_error) {
   if (sys_error) *sys_error = 0;
@@ -391,8 +411,7 @@ int StartProcess(const std::string& program, const std::vector<std::string>& arg
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info = {};
-  if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        dir.empty() ? nullptr : dir.c_str(), &startup, &info)) {
+  if (!CreateProcessTryingAgain(command.data(), FALSE, 0, dir, &startup, &info)) {
     if (sys_error) *sys_error = LastErrorOr(ENOENT);
     return -9;
   }
@@ -542,9 +561,8 @@ int StartProcessWithChannel(const std::string& program, const std::vector<std::s
     }
   }
   PROCESS_INFORMATION info = {};
-  const BOOL started = ::CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, flags,
-                                        nullptr, dir.empty() ? nullptr : dir.c_str(),
-                                        reinterpret_cast<STARTUPINFOA*>(&startup), &info);
+  const BOOL started = CreateProcessTryingAgain(command.data(), TRUE, flags, dir,
+                                                reinterpret_cast<STARTUPINFOA*>(&startup), &info);
   const int start_error = started ? 0 : LastErrorOr(ENOENT);
   if (startup.lpAttributeList != nullptr) ::DeleteProcThreadAttributeList(startup.lpAttributeList);
   for (HANDLE h : {theirs, out, err}) {

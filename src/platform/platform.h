@@ -163,11 +163,10 @@ int CopyFileReplacing(const std::string& from, const std::string& to);
 // The same onto a name that nothing holds yet: kErrFileExists when something does. It needs
 // no look at the target first, which a lookup of a missing name makes costly under Wine.
 int CopyFileToNew(const std::string& from, const std::string& to);
-inline constexpr int kErrFileExists =
 #ifdef _WIN32
-    80;  // ERROR_FILE_EXISTS
+inline constexpr int kErrFileExists = 80;  // ERROR_FILE_EXISTS
 #else
-    17;  // EEXIST
+inline constexpr int kErrFileExists = 17;  // EEXIST
 #endif
 
 // unlink. Returns 0 or errno.

@@ -55,7 +55,7 @@ class CMibFileOpe {
   // it lacks needs no lookup before it is written.
   platform::ListedNames* m_pOutputNames = nullptr;
   // When given, mib.log as the pass keeps it open; otherwise each record opens it.
-  class RegularizeLog* m_pLog = nullptr;
+  RegularizeLog* m_pLog = nullptr;
 
  protected:
   // Copies `from` over `target` by way of a scratch file beside the target, so that the
